@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Fixed values of the game. The server and store addresses are settings (see AppSettings): the
+// names below give their build-time defaults, which point at the reference server on this
+// machine so a fresh build plays at once.
+namespace AppConstants {
+
+inline constexpr bool IS_PRODUCTION = true;
+
+inline constexpr const char* API_URL_PRODUCTION = "http://127.0.0.1:3000/api/v1";
+inline constexpr const char* SOCKET_URL_PRODUCTION = "http://127.0.0.1:3000";
+inline constexpr const char* API_URL_STAGING = "http://127.0.0.1:3001/api/v1";
+inline constexpr const char* SOCKET_URL_STAGING = "http://127.0.0.1:3001";
+inline constexpr const char* SOCKET_PATH = "/socket.io/";
+inline constexpr const char* URL_ANDROID_APP_LINK = "https://play.google.com/store/apps/details?id=app.whovote";
+inline constexpr const char* URL_IOS_APP_LINK = "https://apps.apple.com/app/whovote/id0000000000";
+
+inline constexpr int MIN_PLAYER = 3;
+inline constexpr int MIN_NAME_LENGTH = 2;
+inline constexpr int MAX_NAME_LENGTH = 20;
+inline constexpr float CONTINUE_BUTTON_WAIT = 3.0f;
+
+} // namespace AppConstants
