@@ -1,0 +1,543 @@
+'use strict';
+// Rooms, seats and the question loop. Every state change goes through commit(): journal
+// first, then memory, then the events that announce it. Timers and who is connected live
+// only in memory: after a restart every seat counts as disconnected until its player rejoins.
+
+const crypto = require('node:crypto');
+const R = require('./rooms');
+const { LANGUAGES } = require('./content');
+
+const PIN_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789'; // no 0/O, 1/I/L
+const PIN_LENGTH = 6;
+const LATE_ANSWER_SLACK_MS = 750; // an answer sent at the client's deadline is still on its way
+const MAX_NAME = 40;
+const MAX_PROFILE = 2048;
+const BOT_NAMES = [
+  'Robo Rita', 'Byte Benny', 'Pixel Pia', 'Sprocket Sam', 'Chip Charlie', 'Gizmo Gina',
+  'Widget Walt', 'Bolt Bella', 'Turbo Tess', 'Nano Nils', 'Servo Sofia', 'Circuit Carl',
+];
+
+const randomUnit = () => crypto.randomInt(0, 2 ** 32) / 2 ** 32;
+
+// --- payload checks: each returns the cleaned value or a string saying what is wrong ------
+
+function isPlainObject(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+function cleanName(v) {
+  if (typeof v !== 'string') return { error: 'name is not text' };
+  const name = [...v.replace(/[\u0000-\u001f\u007f]/g, '').trim()].slice(0, MAX_NAME).join('');
+  return { value: name || 'Player' };
+}
+
+function cleanProfile(v) {
+  if (typeof v !== 'string') return { error: 'profile is not text' };
+  if (v.length > MAX_PROFILE) return { error: 'profile address too long' };
+  // Only absolute web addresses travel on to the other phones.
+  return { value: /^https?:\/\/[^\s]+$/i.test(v) ? v : '' };
+}
+
+function cleanLang(v) {
+  if (typeof v !== 'string') return { error: 'lang is not text' };
+  return { value: LANGUAGES.includes(v) ? v : 'en' };
+}
+
+function cleanLocation(v) {
+  if (v === null) return { value: null };
+  if (!isPlainObject(v)) return { error: 'location is neither null nor {x, y}' };
+  const { x, y } = v;
+  if (typeof x !== 'number' || typeof y !== 'number' || !Number.isFinite(x) || !Number.isFinite(y)) {
+    return { error: 'location x/y are not numbers' };
+  }
+  if (Math.abs(x) > 1e6 || Math.abs(y) > 1e6) return { error: 'location out of range' };
+  return { value: { x, y } };
+}
+
+class Game {
+  // out: {send(playerId, event, payload) -> bool, error(playerId, code, message), isOnline(id)}
+  constructor({ settings, bank, store, out, log, now = Date.now, rand = randomUnit }) {
+    this.settings = settings;
+    this.bank = bank;
+    this.store = store;
+    this.out = out;
+    this.log = log;
+    this.now = now;
+    this.rand = rand;
+    this.state = R.emptyState();
+    this.connected = new Set(); // seated players whose client is here and has (re)joined
+    this.graceTimers = new Map(); // player id -> timer
+    this.restartPending = new Set(); // seats carried over a restart, not yet back
+    this.roomTimers = new Map(); // pin -> {question, bots: Set}
+    this.botBase = '';
+  }
+
+  // --- lifecycle ---------------------------------------------------------------------------
+
+  restore() {
+    const { rooms, changes } = this.store.load();
+    this.state = R.stateFromJSON(rooms);
+    let skipped = 0;
+    for (const c of changes) if (!R.applyChange(this.state, c)) skipped += 1;
+    if (skipped) this.log.warn(`store: ${skipped} journal changes did not fit the saved state and were skipped`);
+    this.store.snapshot(R.stateToJSON(this.state));
+    const count = this.state.rooms.size;
+    this.log.info(`store: restored ${count} room(s) from ${rooms.length ? 'snapshot' : 'nothing'} + ${changes.length} journal change(s)`);
+    for (const room of this.state.rooms.values()) {
+      for (const s of room.seats) {
+        if (s.bot) continue;
+        this.restartPending.add(s.id);
+        this.startGrace(room, s.id);
+      }
+      this.resumeTimers(room);
+    }
+  }
+
+  // Re-arms what a restart lost: the question's deadline (counted from its original start),
+  // the bots' votes and the bots still due to join.
+  resumeTimers(room) {
+    if (room.phase === 'lobby') {
+      const missing = room.botsWanted - room.botsAdded;
+      for (let i = 0; i < missing; i++) this.scheduleBotJoin(room.pin, this.settings.botDelay + i * this.settings.botGap);
+    }
+    const cur = room.current;
+    if (room.phase === 'running' && cur && !cur.result) {
+      this.armQuestionTimer(room);
+      this.scheduleBotVotes(room);
+    }
+  }
+
+  stop() {
+    for (const t of this.graceTimers.values()) clearTimeout(t);
+    this.graceTimers.clear();
+    for (const pin of [...this.roomTimers.keys()]) this.clearRoomTimers(pin);
+    try {
+      this.store.snapshot(R.stateToJSON(this.state));
+    } catch (err) {
+      this.log.error(`store: final snapshot failed: ${err.message}`);
+    }
+    this.store.close();
+  }
+
+  commit(change) {
+    try {
+      this.store.append(change);
+    } catch (err) {
+      // Keep the game going in memory; the log says durability is gone until the disk is back.
+      this.log.error(`store: journal write failed (${err.message}); change ${change.op} is in memory only`);
+    }
+    const ok = R.applyChange(this.state, change);
+    if (!ok) this.log.error(`state: change ${change.op} for room ${change.room} did not apply`);
+    if (this.store.dueForSnapshot(this.state.rooms.size)) {
+      try {
+        this.store.snapshot(R.stateToJSON(this.state));
+      } catch (err) {
+        this.log.error(`store: snapshot failed: ${err.message}`);
+      }
+    }
+    return ok;
+  }
+
+  // --- sending -------------------------------------------------------------------------------
+
+  send(room, id, event, payload) {
+    this.log.send({ room: room && room.pin, player: id }, event, payload);
+    this.out.send(id, event, payload);
+  }
+
+  broadcast(room, event, payload, exceptId) {
+    const to = room.seats.filter((s) => !s.bot && s.id !== exceptId).map((s) => s.id);
+    this.log.send({ room: room.pin }, `${event} (to ${to.length})`, payload);
+    for (const id of to) this.out.send(id, event, payload);
+  }
+
+  errorPacket(room, id, code, message) {
+    this.log.send({ room: room && room.pin, player: id }, `error packet`, { code, message });
+    this.out.error(id, code, message);
+  }
+
+  roomOf(id) {
+    const pin = this.state.seatOf.get(id);
+    return pin ? this.state.rooms.get(pin) : null;
+  }
+
+  // --- connection ------------------------------------------------------------------------
+
+  onConnect(id) {
+    const room = this.roomOf(id);
+    this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} connected${room ? ' (holds a seat)' : ''}`);
+    this.send(room, id, 'connectData', this.settings.minPlayers);
+  }
+
+  onDisconnect(id, reason) {
+    const room = this.roomOf(id);
+    this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} disconnected (${reason})`);
+    if (!room || !this.connected.has(id)) return;
+    this.connected.delete(id);
+    this.broadcast(room, 'playerDisconnected', id, id);
+    this.startGrace(room, id);
+    this.checkAllVoted(room);
+  }
+
+  startGrace(room, id) {
+    clearTimeout(this.graceTimers.get(id));
+    const pin = room.pin;
+    this.graceTimers.set(id, setTimeout(() => {
+      this.graceTimers.delete(id);
+      this.restartPending.delete(id);
+      const now = this.roomOf(id);
+      if (!now || now.pin !== pin || this.connected.has(id)) return;
+      this.log.info(`room=${pin} player=${id} did not come back within ${this.settings.grace} ms`);
+      this.leave(now, id, 'grace period over');
+    }, this.settings.grace));
+  }
+
+  markConnected(id) {
+    clearTimeout(this.graceTimers.get(id));
+    this.graceTimers.delete(id);
+    this.restartPending.delete(id);
+    this.connected.add(id);
+  }
+
+  // --- client events ---------------------------------------------------------------------
+
+  handle(id, event, payload) {
+    const room = this.roomOf(id);
+    this.log.recv({ room: room && room.pin, player: id }, event, payload);
+    const handler = {
+      createBattle: this.onCreate,
+      joinBattle: this.onJoin,
+      startBattle: this.onStart,
+      changeQuestion: this.onChangeQuestion,
+      answer: this.onAnswer,
+      leaveBattle: this.onLeave,
+      rejoinBattle: this.onRejoin,
+    }[event];
+    if (!handler) return this.log.ignored({ room: room && room.pin, player: id }, event, 'unknown event');
+    handler.call(this, id, payload, room);
+  }
+
+  onCreate(id, p, current) {
+    const ctx = { room: current && current.pin, player: id };
+    if (!isPlainObject(p)) return this.log.ignored(ctx, 'createBattle', 'payload is not an object');
+    const name = cleanName(p.name);
+    const profile = cleanProfile(p.profile);
+    const lang = cleanLang(p.lang);
+    for (const r of [name, profile, lang]) if (r.error) return this.log.ignored(ctx, 'createBattle', r.error);
+    if (typeof p.level !== 'string' || typeof p.theme !== 'string') {
+      return this.log.ignored(ctx, 'createBattle', 'level or theme is not text');
+    }
+    if (!this.bank.isValidChoice(p.level, p.theme)) {
+      return this.errorPacket(null, id, 400, `Unknown level "${p.level.slice(0, 40)}" or theme "${p.theme.slice(0, 40)}"`);
+    }
+    if (current) this.leave(current, id, 'created another room');
+    const pin = this.freshPin();
+    const botsWanted = Math.min(this.settings.bots, this.settings.roomSize - 1);
+    this.commit({
+      op: 'create', room: pin, host: id, level: p.level, theme: p.theme, at: this.now(),
+      name: name.value, profile: profile.value, lang: lang.value, botsWanted,
+    });
+    this.markConnected(id);
+    const room = this.state.rooms.get(pin);
+    this.send(room, id, 'createBattle', pin);
+    for (let i = 0; i < botsWanted; i++) this.scheduleBotJoin(pin, this.settings.botDelay + i * this.settings.botGap);
+  }
+
+  freshPin() {
+    for (;;) {
+      let pin = '';
+      for (let i = 0; i < PIN_LENGTH; i++) pin += PIN_ALPHABET[crypto.randomInt(PIN_ALPHABET.length)];
+      if (!this.state.rooms.has(pin)) return pin;
+    }
+  }
+
+  onJoin(id, p, current) {
+    const ctx = { room: current && current.pin, player: id };
+    if (!isPlainObject(p)) return this.log.ignored(ctx, 'joinBattle', 'payload is not an object');
+    const name = cleanName(p.name);
+    const profile = cleanProfile(p.profile);
+    const lang = cleanLang(p.lang);
+    for (const r of [name, profile, lang]) if (r.error) return this.log.ignored(ctx, 'joinBattle', r.error);
+    if (typeof p.room_code !== 'string') return this.log.ignored(ctx, 'joinBattle', 'room_code is not text');
+    const pin = p.room_code.trim().toUpperCase();
+    const room = this.state.rooms.get(pin);
+    if (room && current === room) {
+      // Already seated here (the app was restarted and the PIN typed again): same as a rejoin.
+      return this.onRejoin(id, undefined, room);
+    }
+    let why = null;
+    if (!room) why = 'no such room';
+    else if (room.phase !== 'lobby') why = 'game already running';
+    else if (room.seats.length >= this.settings.roomSize) why = 'room is full';
+    if (why) {
+      this.log.info(`player=${id} join ${JSON.stringify(pin.slice(0, 12))} refused: ${why}`);
+      return this.send(room, id, 'errorRoomNotFound');
+    }
+    if (current) this.leave(current, id, 'joined another room');
+    this.commit({ op: 'join', room: pin, id, name: name.value, profile: profile.value, lang: lang.value });
+    this.markConnected(id);
+    this.send(room, id, 'joinBattle', R.joinedPlayers(room));
+    this.broadcast(room, 'onPlayerJoined', { id, name: name.value, profile: profile.value }, id);
+  }
+
+  onStart(id, _p, room) {
+    const ctx = { room: room && room.pin, player: id };
+    if (!room) return this.log.ignored(ctx, 'startBattle', 'not in a room');
+    if (room.host !== id) return this.log.ignored(ctx, 'startBattle', 'only the host can start');
+    if (room.phase !== 'lobby') return this.log.ignored(ctx, 'startBattle', 'game already started');
+    if (room.seats.length < this.settings.minPlayers) {
+      return this.log.ignored(ctx, 'startBattle', `${room.seats.length} of ${this.settings.minPlayers} players`);
+    }
+    const plan = this.bank.plan(room.theme, this.settings.questions);
+    if (plan.length === 0) return this.log.error(`room=${room.pin} theme ${room.theme} has no questions`);
+    this.clearBotTimers(room.pin); // bots still on their way cannot join a running game
+    this.commit({ op: 'start', room: room.pin, at: this.now(), timeLimit: this.settings.timeLimit, plan });
+    this.broadcast(room, 'startBattle', R.availPlayers(room));
+    this.ask(room);
+  }
+
+  ask(room) {
+    const queNo = room.current ? room.current.queNo + 1 : 1;
+    const q = room.plan[queNo - 1];
+    let type = q.type;
+    let players = [];
+    let candidates = [];
+    if (type === 3) {
+      if (room.seats.length < 2) {
+        type = 2; // a battle needs two players; ask it as an exposed question instead
+      } else {
+        const pool = room.seats.slice();
+        const a = pool.splice(Math.floor(this.rand() * pool.length), 1)[0];
+        const b = pool[Math.floor(this.rand() * pool.length)];
+        candidates = [a, b].map((s) => ({ id: s.id, name: s.name, profile: s.profile }));
+        players = candidates.map((c) => c.id);
+      }
+    }
+    this.commit({
+      op: 'ask', room: room.pin, queNo, id: q.id, type, que: q.que, players, candidates, startedAt: this.now(),
+    });
+    this.broadcast(room, 'question', R.questionPayload(room.current));
+    this.armQuestionTimer(room);
+    this.scheduleBotVotes(room);
+  }
+
+  armQuestionTimer(room) {
+    const timers = this.timersOf(room.pin);
+    clearTimeout(timers.question);
+    const cur = room.current;
+    const wait = Math.max(0, cur.startedAt + room.timeLimit + LATE_ANSWER_SLACK_MS - this.now());
+    const queNo = cur.queNo;
+    timers.question = setTimeout(() => {
+      timers.question = null;
+      const live = this.state.rooms.get(room.pin);
+      if (live && live.current && live.current.queNo === queNo && !live.current.result) {
+        this.log.info(`room=${room.pin} question ${queNo}: time is up`);
+        this.finishQuestion(live);
+      }
+    }, wait);
+  }
+
+  onAnswer(id, p, room) {
+    const ctx = { room: room && room.pin, player: id };
+    if (!room) return this.log.ignored(ctx, 'answer', 'not in a room');
+    const cur = room.current;
+    if (room.phase !== 'running' || !cur) return this.log.ignored(ctx, 'answer', 'no question is running');
+    if (!isPlainObject(p)) return this.log.ignored(ctx, 'answer', 'payload is not an object');
+    if (typeof p.queNo !== 'string' || !/^\d{1,9}$/.test(p.queNo)) return this.log.ignored(ctx, 'answer', 'queNo is not decimal text');
+    if (Number(p.queNo) !== cur.queNo) return this.log.ignored(ctx, 'answer', `queNo ${p.queNo} is not the current ${cur.queNo}`);
+    if (cur.result) return this.log.ignored(ctx, 'answer', 'result already out');
+    if (typeof p.votedTo !== 'string') return this.log.ignored(ctx, 'answer', 'votedTo is not text');
+    if (!Object.prototype.hasOwnProperty.call(p, 'location')) return this.log.ignored(ctx, 'answer', 'location missing');
+    const loc = cleanLocation(p.location);
+    if (loc.error) return this.log.ignored(ctx, 'answer', loc.error);
+    if (cur.votes.some((v) => v.userId === id)) return this.log.ignored(ctx, 'answer', 'already voted');
+    let location = loc.value;
+    if (cur.type === 3) {
+      if (!cur.players.includes(p.votedTo)) return this.log.ignored(ctx, 'answer', 'battle vote not for one of the pair');
+      if (!location) return this.log.ignored(ctx, 'answer', 'battle vote without a location');
+    } else {
+      if (!R.seat(room, p.votedTo)) return this.log.ignored(ctx, 'answer', 'votedTo is not in the room');
+      location = null; // only battle votes carry a tap point
+    }
+    this.vote(room, id, p.votedTo, location);
+  }
+
+  vote(room, voter, votedTo, location) {
+    const cur = room.current;
+    this.commit({ op: 'vote', room: room.pin, queNo: cur.queNo, userId: voter, votedTo, location });
+    this.broadcast(room, 'votesCasted', { location, votedTo, userId: voter });
+    this.checkAllVoted(room);
+  }
+
+  // The result comes early once everyone who is here has voted. Seats carried over a
+  // restart count as still to vote until they are back or their grace runs out: the
+  // restart was ours, not theirs.
+  checkAllVoted(room) {
+    const cur = room.current;
+    if (room.phase !== 'running' || !cur || cur.result) return;
+    const voted = new Set(cur.votes.map((v) => v.userId));
+    const waitingFor = room.seats.filter((s) => s.bot || this.connected.has(s.id) || this.restartPending.has(s.id));
+    const here = room.seats.filter((s) => s.bot || this.connected.has(s.id));
+    if (here.some((s) => !s.bot) && waitingFor.every((s) => voted.has(s.id))) this.finishQuestion(room);
+  }
+
+  finishQuestion(room) {
+    const timers = this.timersOf(room.pin);
+    clearTimeout(timers.question);
+    timers.question = null;
+    this.clearBotTimers(room.pin);
+    const result = R.computeResult(room);
+    this.commit({ op: 'result', room: room.pin, queNo: room.current.queNo, result });
+    this.broadcast(room, 'result', result);
+  }
+
+  onChangeQuestion(id, _p, room) {
+    const ctx = { room: room && room.pin, player: id };
+    if (!room) return this.log.ignored(ctx, 'changeQuestion', 'not in a room');
+    if (room.host !== id) return this.log.ignored(ctx, 'changeQuestion', 'only the host moves on');
+    if (room.phase !== 'running' || !room.current) return this.log.ignored(ctx, 'changeQuestion', 'no game running');
+    if (!room.current.result) return this.log.ignored(ctx, 'changeQuestion', 'result not out yet');
+    if (room.current.queNo < room.totalQuestions) return this.ask(room);
+    const awards = R.computeAwards(room);
+    const seats = room.seats.slice();
+    this.closeRoom(room, 'game complete');
+    this.log.send({ room: room.pin }, `battleComplete (to ${seats.filter((s) => !s.bot).length})`, awards);
+    for (const s of seats) if (!s.bot) this.out.send(s.id, 'battleComplete', awards);
+  }
+
+  onLeave(id, _p, room) {
+    if (!room) return this.log.ignored({ player: id }, 'leaveBattle', 'not in a room');
+    this.leave(room, id, 'left');
+  }
+
+  leave(room, id, why) {
+    const seats = room.seats.slice();
+    this.connected.delete(id);
+    clearTimeout(this.graceTimers.get(id));
+    this.graceTimers.delete(id);
+    this.restartPending.delete(id);
+    if (room.host === id) {
+      this.closeRoom(room, `host ${why}`);
+      const payload = { leftUser: id, isOwner: true };
+      const to = seats.filter((s) => !s.bot && s.id !== id);
+      this.log.send({ room: room.pin }, `playerLeft (to ${to.length})`, payload);
+      for (const s of to) this.out.send(s.id, 'playerLeft', payload);
+      return;
+    }
+    this.commit({ op: 'leave', room: room.pin, id, why });
+    this.broadcast(room, 'playerLeft', { leftUser: id, isOwner: false });
+    if (!room.seats.some((s) => !s.bot)) return this.closeRoom(room, 'no players left');
+    this.checkAllVoted(room);
+  }
+
+  closeRoom(room, why) {
+    this.log.info(`room=${room.pin} closed: ${why}`);
+    for (const s of room.seats) {
+      if (s.bot) continue;
+      this.connected.delete(s.id);
+      this.restartPending.delete(s.id);
+      clearTimeout(this.graceTimers.get(s.id));
+      this.graceTimers.delete(s.id);
+    }
+    this.clearRoomTimers(room.pin);
+    this.commit({ op: 'close', room: room.pin, why });
+  }
+
+  onRejoin(id, _p, room) {
+    if (!room) {
+      return this.errorPacket(null, id, 404, 'The room of this player no longer exists');
+    }
+    this.markConnected(id);
+    if (room.phase === 'lobby') return this.send(room, id, 'rejoinLobby', R.joinedPlayers(room));
+    const cur = room.current;
+    const data = {
+      isResultShown: Boolean(cur.result),
+      host: room.host,
+      ans: cur.votes.map((v) => ({ location: v.location, votedTo: v.votedTo, userId: v.userId })),
+    };
+    if (!cur.result) data.que = R.questionPayload(cur);
+    this.send(room, id, 'reconnectionData', data);
+  }
+
+  // --- bots ------------------------------------------------------------------------------
+
+  timersOf(pin) {
+    if (!this.roomTimers.has(pin)) this.roomTimers.set(pin, { question: null, bots: new Set() });
+    return this.roomTimers.get(pin);
+  }
+
+  clearBotTimers(pin) {
+    const t = this.roomTimers.get(pin);
+    if (!t) return;
+    for (const b of t.bots) clearTimeout(b);
+    t.bots.clear();
+  }
+
+  clearRoomTimers(pin) {
+    const t = this.roomTimers.get(pin);
+    if (!t) return;
+    clearTimeout(t.question);
+    this.clearBotTimers(pin);
+    this.roomTimers.delete(pin);
+  }
+
+  botTimer(pin, ms, fn) {
+    const timers = this.timersOf(pin);
+    const t = setTimeout(() => {
+      timers.bots.delete(t);
+      fn();
+    }, ms);
+    timers.bots.add(t);
+  }
+
+  setBotBase(url) {
+    this.botBase = url;
+  }
+
+  scheduleBotJoin(pin, ms) {
+    this.botTimer(pin, ms, () => {
+      const room = this.state.rooms.get(pin);
+      if (!room || room.phase !== 'lobby') return;
+      if (room.seats.length >= this.settings.roomSize) return this.log.info(`room=${pin} no seat left for a bot`);
+      const n = room.botsAdded;
+      const id = `bot_${pin}_${n + 1}`;
+      const name = BOT_NAMES[n % BOT_NAMES.length];
+      const profile = this.botBase ? `${this.botBase}/avatars/bot-${n}.png` : '';
+      this.commit({ op: 'join', room: pin, id, name, profile, lang: 'en', bot: true });
+      this.broadcast(room, 'onPlayerJoined', { id, name, profile });
+    });
+  }
+
+  scheduleBotVotes(room) {
+    const cur = room.current;
+    const longest = Math.max(0, Math.min(this.settings.botVoteDelay, room.timeLimit - 300));
+    for (const s of room.seats) {
+      if (!s.bot || cur.votes.some((v) => v.userId === s.id)) continue;
+      const ms = Math.round(longest * (0.25 + 0.75 * this.rand()));
+      this.botTimer(room.pin, ms, () => {
+        const live = this.state.rooms.get(room.pin);
+        const c = live && live.current;
+        if (!c || c.queNo !== cur.queNo || c.result || !R.seat(live, s.id)) return;
+        if (c.votes.some((v) => v.userId === s.id)) return;
+        let votedTo;
+        let location = null;
+        if (c.type === 3) {
+          const left = this.rand() < 0.5;
+          votedTo = c.players[left ? 0 : 1];
+          // Roughly where the two candidate pictures stand on the battle screen.
+          location = {
+            x: Math.round((left ? -320 : 320) + (this.rand() - 0.5) * 240),
+            y: Math.round(-96 + (this.rand() - 0.5) * 240),
+          };
+        } else {
+          const others = live.seats.filter((o) => o.id !== s.id);
+          votedTo = (others.length ? others : live.seats)[Math.floor(this.rand() * (others.length || live.seats.length))].id;
+        }
+        this.log.info(`room=${live.pin} player=${s.id} (bot) votes for ${votedTo}`);
+        this.vote(live, s.id, votedTo, location);
+      });
+    }
+  }
+}
+
+module.exports = { Game, PIN_ALPHABET, LATE_ANSWER_SLACK_MS };

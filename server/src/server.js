@@ -1,0 +1,132 @@
+'use strict';
+// Puts the pieces together: HTTP server, REST app, Socket.IO on "/socket.io/", the game.
+
+const http = require('node:http');
+const os = require('node:os');
+const { Server } = require('socket.io');
+const { log } = require('./log');
+const { loadContent, QuestionBank } = require('./content');
+const { Store } = require('./store');
+const { Game } = require('./game');
+const { createRestApp } = require('./rest');
+
+const USER_ID = /^[A-Za-z0-9_-]{1,128}$/;
+
+function lanAddress() {
+  for (const list of Object.values(os.networkInterfaces())) {
+    for (const a of list || []) if (a.family === 'IPv4' && !a.internal) return a.address;
+  }
+  return '127.0.0.1';
+}
+
+async function startServer(settings) {
+  const content = loadContent();
+  for (const p of content.problems) log.warn(`content: ${p}`);
+  log.info(`content: ${content.levels.length} levels, ${content.themes.size} themes`);
+  const bank = new QuestionBank(content);
+  const store = new Store(settings.dataDir, { snapshotEvery: settings.snapshotEvery, fsync: settings.fsync, log });
+
+  const sockets = new Map(); // player id -> its current socket
+  const out = {
+    send(id, event, payload) {
+      const s = sockets.get(id);
+      if (!s) return false;
+      if (payload === undefined) s.emit(event);
+      else s.emit(event, payload);
+      return true;
+    },
+    // A CONNECT_ERROR packet on the open socket, e.g. 44{"code":404,"message":"…"}.
+    error(id, code, message) {
+      const s = sockets.get(id);
+      if (s) s.packet({ type: 4, data: { code, message } });
+    },
+  };
+  const game = new Game({ settings, bank, store, out, log });
+  game.restore();
+
+  let advertised = settings.host;
+  const app = createRestApp({ settings, log, baseUrlFor: (req) => baseUrlFor(req) });
+  const httpServer = http.createServer(app);
+  const io = new Server(httpServer, {
+    path: '/socket.io/',
+    serveClient: false,
+    maxHttpBufferSize: settings.maxMessage,
+  });
+
+  function publicBase() {
+    return settings.publicUrl || `http://${advertised}:${httpServer.address().port}`;
+  }
+  // Pictures are addressed the way this client reached us, unless a public address is set.
+  function baseUrlFor(req) {
+    if (settings.publicUrl) return settings.publicUrl;
+    const host = req.headers.host;
+    return host && /^[A-Za-z0-9.:[\]-]{1,255}$/.test(host) ? `http://${host}` : publicBase();
+  }
+
+  io.use((socket, next) => {
+    const id = socket.handshake.query.user_id;
+    if (typeof id !== 'string' || !USER_ID.test(id)) {
+      log.warn(`connection from ${socket.handshake.address} refused: user_id ${id === undefined ? 'missing' : 'malformed'}`);
+      return next(new Error('The query parameter user_id (letters, digits, "_" or "-") is required'));
+    }
+    next();
+  });
+
+  io.on('connection', (socket) => {
+    const id = socket.handshake.query.user_id;
+    const previous = sockets.get(id);
+    sockets.set(id, socket);
+    if (previous && previous !== socket) {
+      log.info(`player=${id} has a newer connection; closing the old one`);
+      previous.disconnect(true);
+    }
+    socket.onAny((event, ...args) => {
+      const payload = typeof args[0] === 'function' ? undefined : args[0];
+      try {
+        game.handle(id, event, payload);
+      } catch (err) {
+        log.error(`player=${id} event ${String(event).slice(0, 40)} failed: ${err.stack || err}`);
+      }
+    });
+    socket.on('disconnect', (reason) => {
+      if (sockets.get(id) !== socket) return; // replaced by a newer connection
+      sockets.delete(id);
+      try {
+        game.onDisconnect(id, reason);
+      } catch (err) {
+        log.error(`player=${id} disconnect failed: ${err.stack || err}`);
+      }
+    });
+    try {
+      game.onConnect(id);
+    } catch (err) {
+      log.error(`player=${id} connect failed: ${err.stack || err}`);
+    }
+  });
+
+  await new Promise((resolve, reject) => {
+    httpServer.once('error', reject);
+    httpServer.listen(settings.port, settings.host, resolve);
+  });
+  const port = httpServer.address().port;
+  if (settings.host === '0.0.0.0' || settings.host === '::') advertised = lanAddress();
+  game.setBotBase(publicBase());
+  log.info(`listening on http://${settings.host}:${port}`);
+  if (advertised !== settings.host) {
+    log.info(`players on this network connect to http://${advertised}:${port}`);
+  }
+
+  let stopping = null;
+  function stop() {
+    if (!stopping) {
+      stopping = new Promise((resolve) => {
+        game.stop();
+        io.close(() => resolve());
+      });
+    }
+    return stopping;
+  }
+  return { port, game, io, httpServer, stop };
+}
+
+module.exports = { startServer };
