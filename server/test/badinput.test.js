@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
-const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('./support/helpers');
+const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('../test_support/helpers');
 
 test('a table of malformed payloads leaves the server running and the room as it was', { timeout: 90000 }, async (t) => {
   const keep = cleanup(t);
@@ -51,6 +51,9 @@ test('a table of malformed payloads leaves the server running and the room as it
     ['h', 'startBattle', undefined], // already running
     ['a', 'startBattle', 'now'],
     ['a', 'noSuchEvent', { x: 1 }],
+    ['a', 'constructor', {}],
+    ['a', '__proto__', {}],
+    ['a', 'hasOwnProperty', 'answer'],
     ['a', 'leaveBattle ', undefined], // a near miss of a real event name
     // A key named __proto__ must stay a plain key, never the prototype.
     ['a', 'answer', { queNo: '1', location: null, ['__proto__']: { votedTo: other, polluted: true } }],
@@ -77,19 +80,21 @@ test('a table of malformed payloads leaves the server running and the room as it
   big.emit('joinBattle', { name: 'x'.repeat(40000), profile: '', room_code: pin, lang: 'en' });
   await big.next('disconnect');
 
-  // Broken Socket.IO packets on a raw WebSocket: that connection is dropped, nothing else.
-  for (const frame of ['42not json', '42[]', '42[1,2]', '4{', '49', '42["answer",{"queNo":"1"']) {
+  // Broken Socket.IO packets on a raw WebSocket: the server drops that connection or ignores
+  // the event (a numeric event name is valid Socket.IO); a rejoin after it shows which.
+  for (const frame of ['42not json', '42[]', '42[1,2]', '4{', '49', '42["answer",{"queNo":"1"', '42[{"a":1}]']) {
     const ws = new WebSocket(`ws://127.0.0.1:${server.port}/socket.io/?EIO=4&transport=websocket&user_id=raw_1`);
-    await new Promise((resolve) => {
+    const outcome = await new Promise((resolve) => {
       ws.on('message', (d) => {
         const f = d.toString();
         if (f.startsWith('0{')) ws.send('40');
-        if (f.startsWith('40{')) ws.send(frame);
+        if (f.startsWith('40{')) { ws.send(frame); ws.send('42["rejoinBattle"]'); }
+        if (f.startsWith('44{"code":404')) { ws.terminate(); resolve('still open'); }
       });
-      ws.on('close', resolve);
-      ws.on('error', resolve);
-      setTimeout(() => { ws.terminate(); resolve(); }, 3000);
+      ws.on('close', () => resolve('closed'));
+      ws.on('error', () => resolve('closed'));
     });
+    assert.ok(['closed', 'still open'].includes(outcome), frame);
   }
   assert.ok(server.alive);
 

@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, connectPlayer, createRoom, joinRoom, cleanup, Player } = require('./support/helpers');
+const { startServer, connectPlayer, createRoom, joinRoom, cleanup, Player } = require('../test_support/helpers');
 
 const LANGS = ['da', 'de', 'en', 'es', 'fi', 'fr', 'it', 'nb', 'nl', 'pt', 'sv'];
 const PIN = /^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$/;
@@ -191,44 +191,40 @@ test('duplicate, late, stray and out-of-pair votes are ignored', { timeout: 6000
   await joinRoom(a, pin);
   host.emit('startBattle');
 
-  let q = await host.next('question');
-  const pair = q.type === 3 ? q.players : null;
-  const vote = (to) => ({ queNo: String(q.queNo), votedTo: to, location: q.type === 3 ? { x: 1, y: 2 } : null });
-  host.emit('answer', vote(pair ? pair[0] : 'a'));
-  host.emit('answer', vote(pair ? pair[1] : 'h')); // second vote of the same player
-  host.emit('answer', { ...vote('a'), queNo: String(q.queNo + 1) }); // not the current question
-  await host.sync();
-  assert.equal(host.takeAll('votesCasted').length, 1);
-  assert.equal(host.unread('result').length, 0, 'the result waits for the other player');
+  let sawBattle = false;
+  for (let n = 1; n <= 3; n++) {
+    const q = await host.next('question');
+    const pair = q.type === 3 ? q.players : null;
+    const vote = (to) => ({ queNo: String(q.queNo), votedTo: to, location: pair ? { x: 1, y: 2 } : null });
+    if (pair) {
+      sawBattle = true;
+      // With two players the pair is both of them; anyone else, or no tap point, is refused.
+      host.emit('answer', { queNo: String(n), votedTo: 'c', location: { x: 0, y: 0 } });
+      host.emit('answer', { queNo: String(n), votedTo: pair[0], location: null });
+      await host.sync();
+      assert.equal(host.takeAll('votesCasted').length, 0);
+    }
+    host.emit('answer', vote(pair ? pair[0] : 'a'));
+    host.emit('answer', vote(pair ? pair[1] : 'h')); // second vote of the same player
+    host.emit('answer', { ...vote('a'), queNo: String(n + 1) }); // not the current question
+    await host.sync();
+    assert.equal(host.takeAll('votesCasted').length, 1);
+    assert.equal(host.unread('result').length, 0, 'the result waits for the other player');
 
-  a.emit('answer', vote(pair ? pair[1] : 'h'));
-  const result = await host.next('result');
-  assert.equal(result.totalVotes, 2);
-  a.emit('answer', vote('h')); // after the result
-  await a.sync();
-  await host.sync();
-  assert.equal(host.takeAll('votesCasted').length, 1, 'only the on-time vote of a');
-
-  // Through to a battle question, to try a vote for someone outside the pair.
-  for (;;) {
-    host.emit('changeQuestion');
-    q = await host.next('question');
-    if (q.type === 3) break;
-    assert.ok(q.queNo < 3, 'a game of three has a battle');
-    host.emit('answer', vote('a'));
-    a.emit('answer', vote('a'));
-    await host.next('result');
-    host.takeAll('votesCasted');
+    a.emit('answer', vote(pair ? pair[1] : 'h'));
+    const result = await host.next('result');
+    assert.equal(result.totalVotes, 2);
+    a.emit('answer', vote('h')); // after the result
+    await a.sync();
+    await host.sync();
+    assert.equal(host.takeAll('votesCasted').length, 1, 'only the on-time vote of a');
+    if (n < 3) host.emit('changeQuestion');
   }
-  const c = keep(await connectPlayer(server, 'c'));
-  // With two players the pair is both of them; an id outside it is refused.
-  host.emit('answer', { queNo: String(q.queNo), votedTo: 'c', location: { x: 0, y: 0 } });
-  host.emit('answer', { queNo: String(q.queNo), votedTo: q.players[0], location: null });
-  await host.sync();
-  assert.equal(host.takeAll('votesCasted').length, 0);
+  assert.ok(sawBattle, 'a game of three has a battle');
   assert.ok(server.logHas(/battle vote not for one of the pair/));
   assert.ok(server.logHas(/battle vote without a location/));
-  c.close();
+  assert.ok(server.logHas(/ignored answer: already voted/));
+  assert.ok(server.logHas(/ignored answer: result already out/));
 });
 
 test('the host leaving closes the room; another player leaving does not', { timeout: 60000 }, async (t) => {

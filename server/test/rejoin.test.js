@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
-const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('./support/helpers');
+const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('../test_support/helpers');
 
 // Drops the transport the way a lost network does; the client reconnects by itself.
 function dropTransport(player) {

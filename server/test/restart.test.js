@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('./support/helpers');
+const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('../test_support/helpers');
 
 test('a server killed mid-question restarts and both players rejoin the same question, votes kept', { timeout: 90000 }, async (t) => {
   const keep = cleanup(t);
@@ -21,12 +21,15 @@ test('a server killed mid-question restarts and both players rejoin the same que
   host.emit('answer', vote(q.type === 3 ? q.players[0] : 'a'));
   a.emit('answer', vote(q.type === 3 ? q.players[0] : 'a'));
   const firstResult = await host.next('result');
+  await a.next('result');
+  host.takeAll('votesCasted');
+  a.takeAll('votesCasted');
   host.emit('changeQuestion');
   q = await a.next('question');
   await host.next('question');
   const hostVote = vote(q.type === 3 ? q.players[1] : 'a');
   host.emit('answer', hostVote);
-  await a.next('votesCasted'); // announced, so already on disk
+  await a.next('votesCasted', { where: (v) => v.userId === 'h' }); // announced, so already on disk
 
   await server.restart(); // SIGKILL, then the same port and data folder
   assert.ok(server.logHas(/restored 1 room/));

@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { io } = require('socket.io-client');
 
-const SERVER_DIR = path.join(__dirname, '..', '..');
+const SERVER_DIR = path.join(__dirname, '..');
 const WAIT_MS = 20000; // generous: a slow 2-core machine running tests side by side
 
 function tempDir(prefix = 'whovote-server-') {

@@ -1,0 +1,131 @@
+'use strict';
+// Journal and snapshot recovery, without a server process.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Store } = require('../src/store');
+const R = require('../src/rooms');
+const { tempDir } = require('../test_support/helpers');
+
+const quiet = { info() {}, warn() {}, error() {} };
+const recording = () => {
+  const lines = [];
+  return { lines, info: (l) => lines.push(l), warn: (l) => lines.push(l), error: (l) => lines.push(l) };
+};
+
+function play(store, state, changes) {
+  for (const c of changes) {
+    store.append(c);
+    assert.ok(R.applyChange(state, c), c.op);
+  }
+}
+
+const CHANGES = [
+  { op: 'create', room: 'ABCDEF', host: 'h', level: 'mild', theme: 'friends', at: 1, name: 'H', profile: '', lang: 'en' },
+  { op: 'join', room: 'ABCDEF', id: 'a', name: 'A', profile: '', lang: 'en' },
+  { op: 'start', room: 'ABCDEF', at: 2, timeLimit: 20000, plan: [{ id: 1, type: 1, que: { en: 'q' } }] },
+  { op: 'ask', room: 'ABCDEF', queNo: 1, id: 1, type: 1, que: { en: 'q' }, players: [], startedAt: 3 },
+  { op: 'vote', room: 'ABCDEF', queNo: 1, userId: 'h', votedTo: 'a', location: null },
+];
+
+function reload(dir, log = quiet) {
+  const store = new Store(dir, { log });
+  const { rooms, changes } = store.load();
+  const state = R.stateFromJSON(rooms);
+  for (const c of changes) R.applyChange(state, c);
+  return { store, state };
+}
+
+test('snapshot plus journal rebuild the state; a torn last line is dropped', () => {
+  const dir = tempDir();
+  const store = new Store(dir, { log: quiet });
+  store.load();
+  const state = R.emptyState();
+  play(store, state, CHANGES.slice(0, 3));
+  store.snapshot(R.stateToJSON(state));
+  play(store, state, CHANGES.slice(3));
+  store.close();
+  // A crash in the middle of the next write leaves half a line.
+  fs.appendFileSync(path.join(dir, 'journal.jsonl'), '{"seq":99,"op":"vote","room":"ABC');
+
+  const log = recording();
+  const { state: back } = reload(dir, log);
+  assert.deepEqual(R.stateToJSON(back), R.stateToJSON(state));
+  assert.ok(log.lines.some((l) => /torn last journal line/.test(l)));
+  assert.equal(back.rooms.get('ABCDEF').current.votes.length, 1);
+  assert.equal(back.seatOf.get('a'), 'ABCDEF');
+});
+
+test('a crash between snapshot and journal reset replays nothing twice', () => {
+  const dir = tempDir();
+  const store = new Store(dir, { log: quiet });
+  store.load();
+  const state = R.emptyState();
+  play(store, state, CHANGES);
+  // Snapshot written, journal not yet emptied: put the old journal back.
+  const journal = fs.readFileSync(path.join(dir, 'journal.jsonl'));
+  store.snapshot(R.stateToJSON(state));
+  fs.writeFileSync(path.join(dir, 'journal.jsonl'), journal);
+  const { state: back } = reload(dir);
+  assert.equal(back.rooms.get('ABCDEF').current.votes.length, 1, 'the vote is not counted twice');
+});
+
+test('a damaged snapshot or journal line is set aside and the sound part is used', () => {
+  const cases = [
+    {
+      label: 'unreadable snapshot',
+      damage: (dir) => fs.writeFileSync(path.join(dir, 'state.json'), '{"version":1,"seq":'),
+      file: 'state.json',
+      // The snapshot held the room; the journal after it only the vote, which then fits nothing.
+      rooms: 0,
+    },
+    {
+      label: 'garbage line in the middle of the journal',
+      damage: (dir) => {
+        const j = path.join(dir, 'journal.jsonl');
+        const lines = fs.readFileSync(j, 'utf8').split('\n');
+        lines.splice(0, 0, 'not json at all');
+        fs.writeFileSync(j, lines.join('\n'));
+      },
+      file: 'journal.jsonl',
+      rooms: 1, // the snapshot's room, without the vote that came after the bad line
+    },
+  ];
+  for (const c of cases) {
+    const dir = tempDir();
+    const store = new Store(dir, { log: quiet });
+    store.load();
+    const state = R.emptyState();
+    play(store, state, CHANGES.slice(0, 4));
+    store.snapshot(R.stateToJSON(state));
+    play(store, state, CHANGES.slice(4));
+    store.close();
+    c.damage(dir);
+
+    const log = recording();
+    const { store: s2, state: back } = reload(dir, log);
+    assert.equal(back.rooms.size, c.rooms, c.label);
+    if (c.rooms) assert.equal(back.rooms.get('ABCDEF').current.votes.length, 0, c.label);
+    s2.snapshot(R.stateToJSON(back)); // as the server does right after loading
+    const kept = fs.readdirSync(dir).filter((f) => f.startsWith(`${c.file}.corrupt-`));
+    assert.equal(kept.length, 1, `${c.label}: the damaged file is kept aside`);
+    assert.ok(log.lines.some((l) => /damaged|unreadable/.test(l)), c.label);
+    // And the next start is clean.
+    const again = recording();
+    reload(dir, again);
+    assert.ok(!again.lines.some((l) => /damaged|unreadable|torn/.test(l)), c.label);
+  }
+});
+
+test('the snapshot is due by change count, and at least every four changes per room', () => {
+  const store = new Store(tempDir(), { snapshotEvery: 10, log: quiet });
+  store.load();
+  for (let i = 0; i < 9; i++) store.append({ op: 'noop' });
+  assert.equal(store.dueForSnapshot(1), false);
+  store.append({ op: 'noop' });
+  assert.equal(store.dueForSnapshot(1), true);
+  assert.equal(store.dueForSnapshot(1000), false, 'a big state is folded less often');
+  store.close();
+});
