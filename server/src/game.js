@@ -54,6 +54,16 @@ function cleanLocation(v) {
   return { value: { x, y } };
 }
 
+const HANDLERS = new Map([
+  ['createBattle', (g, ...a) => g.onCreate(...a)],
+  ['joinBattle', (g, ...a) => g.onJoin(...a)],
+  ['startBattle', (g, ...a) => g.onStart(...a)],
+  ['changeQuestion', (g, ...a) => g.onChangeQuestion(...a)],
+  ['answer', (g, ...a) => g.onAnswer(...a)],
+  ['leaveBattle', (g, ...a) => g.onLeave(...a)],
+  ['rejoinBattle', (g, ...a) => g.onRejoin(...a)],
+]);
+
 class Game {
   // out: {send(playerId, event, payload) -> bool, error(playerId, code, message), isOnline(id)}
   constructor({ settings, bank, store, out, log, now = Date.now, rand = randomUnit }) {
@@ -204,17 +214,10 @@ class Game {
   handle(id, event, payload) {
     const room = this.roomOf(id);
     this.log.recv({ room: room && room.pin, player: id }, event, payload);
-    const handler = {
-      createBattle: this.onCreate,
-      joinBattle: this.onJoin,
-      startBattle: this.onStart,
-      changeQuestion: this.onChangeQuestion,
-      answer: this.onAnswer,
-      leaveBattle: this.onLeave,
-      rejoinBattle: this.onRejoin,
-    }[event];
-    if (!handler) return this.log.ignored({ room: room && room.pin, player: id }, event, 'unknown event');
-    handler.call(this, id, payload, room);
+    // A Map, so names like "constructor" or "__proto__" find nothing.
+    const handler = typeof event === 'string' ? HANDLERS.get(event) : undefined;
+    if (!handler) return this.log.ignored({ room: room && room.pin, player: id }, String(event).slice(0, 40), 'unknown event');
+    handler(this, id, payload, room);
   }
 
   onCreate(id, p, current) {
