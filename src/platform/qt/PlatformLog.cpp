@@ -1,0 +1,15 @@
+#include "platform/qt/PlatformLog.h"
+
+Q_LOGGING_CATEGORY(lcPrefs, "whovote.platform.prefs")
+Q_LOGGING_CATEGORY(lcDevice, "whovote.platform.device")
+Q_LOGGING_CATEGORY(lcReach, "whovote.platform.reachability")
+Q_LOGGING_CATEGORY(lcHttp, "whovote.platform.http")
+Q_LOGGING_CATEGORY(lcImages, "whovote.platform.images")
+Q_LOGGING_CATEGORY(lcL10n, "whovote.platform.localization")
+Q_LOGGING_CATEGORY(lcSound, "whovote.platform.sound")
+Q_LOGGING_CATEGORY(lcHaptics, "whovote.platform.haptics")
+Q_LOGGING_CATEGORY(lcShare, "whovote.platform.share")
+Q_LOGGING_CATEGORY(lcPicker, "whovote.platform.picker")
+Q_LOGGING_CATEGORY(lcPush, "whovote.platform.push")
+Q_LOGGING_CATEGORY(lcAnalytics, "whovote.platform.analytics")
+Q_LOGGING_CATEGORY(lcStore, "whovote.platform.store")

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One category per service, so a run can switch on "whovote.platform.http.debug=true" alone.
+Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
+Q_DECLARE_LOGGING_CATEGORY(lcDevice)
+Q_DECLARE_LOGGING_CATEGORY(lcReach)
+Q_DECLARE_LOGGING_CATEGORY(lcHttp)
+Q_DECLARE_LOGGING_CATEGORY(lcImages)
+Q_DECLARE_LOGGING_CATEGORY(lcL10n)
+Q_DECLARE_LOGGING_CATEGORY(lcSound)
+Q_DECLARE_LOGGING_CATEGORY(lcHaptics)
+Q_DECLARE_LOGGING_CATEGORY(lcShare)
+Q_DECLARE_LOGGING_CATEGORY(lcPicker)
+Q_DECLARE_LOGGING_CATEGORY(lcPush)
+Q_DECLARE_LOGGING_CATEGORY(lcAnalytics)
+Q_DECLARE_LOGGING_CATEGORY(lcStore)

@@ -1,0 +1,99 @@
+#include "platform/qt/QtImages.h"
+
+#include "platform/qt/PlatformLog.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+
+DecodedImage Refuse(const std::string& why) {
+    qCWarning(lcImages) << "refused picture:" << QString::fromStdString(why);
+    return {QImage(), why};
+}
+
+std::string SizeProblem(QSize size, const ImageLimits& limits) {
+    if (size.width() > limits.maxWidth || size.height() > limits.maxHeight ||
+        std::int64_t(size.width()) * size.height() > limits.maxPixels)
+        return std::to_string(size.width()) + "x" + std::to_string(size.height()) + " pixels is over the limit of " +
+               std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight) + " / " +
+               std::to_string(limits.maxPixels) + " pixels";
+    return {};
+}
+
+DecodedImage DecodeDevice(QIODevice* device, const ImageLimits& limits) {
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    const QSize announced = reader.size();
+    if (announced.isValid())
+        if (auto problem = SizeProblem(announced, limits); !problem.empty()) return Refuse(problem);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return Refuse("does not decode (" + reader.errorString().toStdString() + ")");
+    if (auto problem = SizeProblem(image.size(), limits); !problem.empty()) return Refuse(problem);
+    return {std::move(image), {}};
+}
+
+} // namespace
+
+QtImages::QtImages() { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); }
+
+DecodedImage QtImages::Decode(const std::vector<std::uint8_t>& bytes, const ImageLimits& limits) const {
+    if (bytes.empty()) return Refuse("no data");
+    if (bytes.size() > limits.maxBytes)
+        return Refuse(std::to_string(bytes.size()) + " bytes is over the limit of " + std::to_string(limits.maxBytes));
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeDevice(&buffer, limits);
+}
+
+DecodedImage QtImages::DecodeFile(const std::string& path, const ImageLimits& limits) const {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return Refuse("cannot open " + path);
+    if (std::size_t(file.size()) > limits.maxBytes)
+        return Refuse(path + " has " + std::to_string(file.size()) + " bytes, over the limit of " +
+                      std::to_string(limits.maxBytes));
+    return DecodeDevice(&file, limits);
+}
+
+QImage QtImages::Scaled(const QImage& image, int width, int height) const {
+    if (image.isNull() || width <= 0 || height <= 0) return {};
+    return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage QtImages::Cropped(const QImage& image, int x, int y, int width, int height) const {
+    const QRect rect = QRect(x, y, width, height).intersected(image.rect());
+    if (rect.isEmpty()) return {};
+    return image.copy(rect);
+}
+
+std::vector<std::uint8_t> QtImages::EncodePng(const QImage& image) const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (image.isNull() || !writer.write(image)) {
+        qCWarning(lcImages) << "PNG encoding failed:" << writer.errorString();
+        return {};
+    }
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool QtImages::WritePng(const QImage& image, const std::string& path) const {
+    const std::vector<std::uint8_t> png = EncodePng(image);
+    QSaveFile file(QString::fromStdString(path));
+    if (png.empty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) != qint64(png.size()) || !file.commit()) {
+        qCWarning(lcImages) << "could not write" << QString::fromStdString(path) << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

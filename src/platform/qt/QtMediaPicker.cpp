@@ -1,0 +1,191 @@
+#include "platform/qt/QtMediaPicker.h"
+
+#include "platform/qt/Later.h"
+#include "platform/qt/PlatformLog.h"
+
+#include <QApplication>
+#include <QCamera>
+#include <QCameraDevice>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageCapture>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace platform {
+
+struct QtMediaPicker::CaptureJob {
+    QMediaCaptureSession session;
+    QCamera camera;
+    QImageCapture imageCapture;
+    QTimer timeout;
+    PickCallback done;
+    int maxSize = -1;
+
+    explicit CaptureJob(const QCameraDevice& device) : camera(device) {}
+};
+
+QtMediaPicker::QtMediaPicker(Options options) : _options(std::move(options)) {}
+QtMediaPicker::~QtMediaPicker() = default;
+
+std::string QtMediaPicker::FilterFor(const std::string& mimeType) {
+    if (mimeType.empty() || mimeType == "image/*") return "Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)";
+    if (mimeType == "image/png") return "PNG images (*.png)";
+    if (mimeType == "image/jpeg") return "JPEG images (*.jpg *.jpeg)";
+    return "All files (*)";
+}
+
+void QtMediaPicker::QueueAnswer(PickSource source, std::optional<std::string> path) {
+    _queued.emplace_back(source, std::move(path));
+}
+
+bool QtMediaPicker::TakeQueued(PickSource source, PickCallback& done) {
+    for (auto it = _queued.begin(); it != _queued.end(); ++it) {
+        if (it->first != source) continue;
+        std::optional<std::string> path = std::move(it->second);
+        _queued.erase(it);
+        qCInfo(lcPicker) << "answering the pick with a prepared" << (path ? "file" : "cancel");
+        Later(&_context, [done = std::move(done), path] { if (done) done(path); });
+        return true;
+    }
+    return false;
+}
+
+Permission QtMediaPicker::PickImageFromGallery(PickCallback done, const std::string& title, const std::string& mimeType) {
+    const Permission permission = _options.permissions->Check(PermissionKind::Photos);
+    if (permission != Permission::Granted) {
+        qCInfo(lcPicker) << "gallery permission" << ToString(permission);
+        return permission;
+    }
+    if (TakeQueued(PickSource::Gallery, done)) return permission;
+    auto answerNothing = [this, &done](const char* why) {
+        qCInfo(lcPicker) << why;
+        Later(&_context, [done = std::move(done)] { if (done) done(std::nullopt); });
+    };
+    if (!_options.allowDialogs) {
+        answerNothing("no prepared answer for the gallery and dialogs are off: nothing picked");
+        return permission;
+    }
+    if (_options.fileDialog) {
+        _options.fileDialog(title, FilterFor(mimeType), std::move(done));
+        return permission;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        answerNothing("the gallery dialog needs a widgets application: nothing picked");
+        return permission;
+    }
+    auto* dialog = new QFileDialog(nullptr, QString::fromStdString(title),
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   QString::fromStdString(FilterFor(mimeType)));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answered = std::make_shared<bool>(false);
+    auto shared = std::make_shared<PickCallback>(std::move(done));
+    QObject::connect(dialog, &QFileDialog::fileSelected, &_context, [shared, answered](const QString& file) {
+        if (*answered) return;
+        *answered = true;
+        if (*shared) (*shared)(file.toStdString());
+    });
+    QObject::connect(dialog, &QDialog::finished, &_context, [shared, answered](int) {
+        if (*answered) return;
+        *answered = true;
+        if (*shared) (*shared)(std::nullopt);
+    });
+    dialog->open();
+    return permission;
+}
+
+bool QtMediaPicker::HasCamera() const { return !QMediaDevices::videoInputs().isEmpty(); }
+
+Permission QtMediaPicker::TakePicture(PickCallback done, int maxSize, bool /*saveAsJpeg*/, PreferredCamera camera) {
+    const Permission permission = _options.permissions->Check(PermissionKind::Camera);
+    if (permission != Permission::Granted) {
+        qCInfo(lcPicker) << "camera permission" << ToString(permission);
+        return permission;
+    }
+    if (TakeQueued(PickSource::Camera, done)) return permission;
+    if (_cameraBusy) {
+        qCInfo(lcPicker) << "camera busy";
+        return permission;
+    }
+    if (!_options.allowDialogs || !HasCamera()) {
+        qCInfo(lcPicker) << (HasCamera() ? "camera off in automation: nothing taken" : "no camera");
+        Later(&_context, [done = std::move(done)] { if (done) done(std::nullopt); });
+        return permission;
+    }
+    StartCapture(std::move(done), camera, maxSize);
+    return permission;
+}
+
+void QtMediaPicker::StartCapture(PickCallback done, PreferredCamera preferred, int maxSize) {
+    QCameraDevice device = QMediaDevices::defaultVideoInput();
+    for (const QCameraDevice& d : QMediaDevices::videoInputs()) {
+        if ((preferred == PreferredCamera::Front && d.position() == QCameraDevice::FrontFace) ||
+            (preferred == PreferredCamera::Rear && d.position() == QCameraDevice::BackFace))
+            device = d;
+    }
+    _cameraBusy = true;
+    _capture = std::make_unique<CaptureJob>(device);
+    CaptureJob* c = _capture.get();
+    c->done = std::move(done);
+    c->maxSize = maxSize;
+    c->session.setCamera(&c->camera);
+    c->session.setImageCapture(&c->imageCapture);
+    c->imageCapture.setFileFormat(QImageCapture::JPEG);
+
+    // Ends the capture once; the capture object is released on a later turn (we may be inside
+    // one of its signals).
+    auto finish = [this](std::optional<std::string> path) {
+        if (!_capture) return;
+        PickCallback cb = std::move(_capture->done);
+        _capture->timeout.stop();
+        _capture->camera.stop();
+        Later(&_context, [this] { _capture.reset(); });
+        _cameraBusy = false;
+        if (cb) cb(std::move(path));
+    };
+    const QString file = QString::fromStdString(_options.cacheFolder) + "/camera-" +
+                         QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss-zzz") + ".jpg";
+    QObject::connect(&c->imageCapture, &QImageCapture::readyForCaptureChanged, &_context, [c, file](bool ready) {
+        if (ready && c->done) c->imageCapture.captureToFile(file);
+    });
+    QObject::connect(&c->imageCapture, &QImageCapture::imageSaved, &_context,
+                     [finish, c](int, const QString& saved) {
+                         if (c->maxSize > 0) {
+                             QImage image(saved);
+                             if (!image.isNull() && std::max(image.width(), image.height()) > c->maxSize)
+                                 image.scaled(c->maxSize, c->maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                     .save(saved, "JPEG", 90);
+                         }
+                         finish(saved.toStdString());
+                     });
+    QObject::connect(&c->imageCapture, &QImageCapture::errorOccurred, &_context,
+                     [finish](int, QImageCapture::Error, const QString& message) {
+                         qCWarning(lcPicker) << "camera capture failed:" << message;
+                         finish(std::nullopt);
+                     });
+    QObject::connect(&c->camera, &QCamera::errorOccurred, &_context, [finish](QCamera::Error, const QString& message) {
+        qCWarning(lcPicker) << "camera failed:" << message;
+        finish(std::nullopt);
+    });
+    c->timeout.setSingleShot(true);
+    QObject::connect(&c->timeout, &QTimer::timeout, &_context, [finish] {
+        qCWarning(lcPicker) << "camera gave no picture in time";
+        finish(std::nullopt);
+    });
+    c->timeout.start(_options.captureTimeoutMs);
+    c->camera.start();
+}
+
+bool QtMediaPicker::OpenSettings() {
+    if (!_options.opener) return false;
+    const bool ok = _options.opener(QUrl::fromLocalFile(QString::fromStdString(_options.settingsFolder)));
+    qCInfo(lcPicker) << "opening the settings folder" << (ok ? "worked" : "failed");
+    return ok;
+}
+
+} // namespace platform

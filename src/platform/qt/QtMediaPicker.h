@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/IMediaPicker.h"
+#include "platform/qt/UrlOpener.h"
+
+#include <QObject>
+
+#include <deque>
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+// Gallery: a native file dialog for images (needs the QApplication of QtWidgets; without it
+// the pick answers nothing, logged). Camera: QtMultimedia's default camera, one still saved as
+// JPEG into the cache folder; "no camera" when the system lists none. App settings: opens the
+// folder of the settings file. Queued answers (automation) replace the dialog and the camera.
+class QtMediaPicker : public IMediaPicker {
+public:
+    // Shows a file dialog and answers with the chosen file or nullopt; the default is QFileDialog.
+    using FileDialog = std::function<void(const std::string& title, const std::string& filter, PickCallback done)>;
+
+    struct Options {
+        IPermissions* permissions = nullptr; // required
+        std::string cacheFolder;             // camera pictures go here
+        std::string settingsFolder;          // opened by OpenSettings
+        UrlOpener opener;
+        FileDialog fileDialog;               // empty: QFileDialog
+        bool allowDialogs = true;            // false (automation): only queued answers pick
+        int captureTimeoutMs = 15000;
+    };
+
+    explicit QtMediaPicker(Options options);
+    ~QtMediaPicker() override;
+
+    Permission PickImageFromGallery(PickCallback done, const std::string& title, const std::string& mimeType) override;
+    bool HasCamera() const override;
+    bool IsCameraBusy() const override { return _cameraBusy; }
+    Permission TakePicture(PickCallback done, int maxSize, bool saveAsJpeg, PreferredCamera camera) override;
+    bool CanOpenSettings() const override { return static_cast<bool>(_options.opener); }
+    bool OpenSettings() override;
+    void QueueAnswer(PickSource source, std::optional<std::string> path) override;
+
+    // "image/*" → "Images (*.png *.jpg ...)", for the dialog.
+    static std::string FilterFor(const std::string& mimeType);
+
+    struct CaptureJob;
+
+private:
+    bool TakeQueued(PickSource source, PickCallback& done);
+    void StartCapture(PickCallback done, PreferredCamera camera, int maxSize);
+
+    Options _options;
+    QObject _context;
+    std::deque<std::pair<PickSource, std::optional<std::string>>> _queued;
+    bool _cameraBusy = false;
+    std::unique_ptr<CaptureJob> _capture;
+};
+
+} // namespace platform
