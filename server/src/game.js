@@ -110,6 +110,11 @@ class Game {
       const missing = room.botsWanted - room.botsAdded;
       for (let i = 0; i < missing; i++) this.scheduleBotJoin(room.pin, this.settings.botDelay + i * this.settings.botGap);
     }
+    if (room.phase === 'running' && !room.current) {
+      // Started but its first question was lost with a damaged journal: ask it now.
+      this.ask(room);
+      return;
+    }
     const cur = room.current;
     if (room.phase === 'running' && cur && !cur.result) {
       this.armQuestionTimer(room);

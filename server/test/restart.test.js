@@ -5,62 +5,75 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, connectPlayer, createRoom, joinRoom, cleanup } = require('../test_support/helpers');
 
-test('a server killed mid-question restarts and both players rejoin the same question, votes kept', { timeout: 90000 }, async (t) => {
+test('a server killed mid-question restarts and the players rejoin the same question, votes kept', { timeout: 90000 }, async (t) => {
   const keep = cleanup(t);
-  const server = keep(await startServer(['--min-players', '2', '--questions', '3', '--time-limit', '60000']));
+  const server = keep(await startServer(['--min-players', '3', '--questions', '3', '--time-limit', '60000']));
   const host = keep(await connectPlayer(server, 'h', { reconnect: true }));
-  const a = keep(await connectPlayer(server, 'a', { reconnect: true }));
+  const b = keep(await connectPlayer(server, 'b', { reconnect: true }));
+  let a = keep(await connectPlayer(server, 'a')); // comes back by hand, later than the others
   const pin = await createRoom(host);
   await joinRoom(a, pin);
+  await joinRoom(b, pin);
   host.emit('startBattle');
+  const players = () => [host, a, b];
 
-  // First question answered by both, so a finished result is part of what must survive.
-  let q = await host.next('question');
-  await a.next('question');
-  const vote = (to) => ({ queNo: String(q.queNo), votedTo: to, location: q.type === 3 ? { x: 3, y: 4 } : null });
-  host.emit('answer', vote(q.type === 3 ? q.players[0] : 'a'));
-  a.emit('answer', vote(q.type === 3 ? q.players[0] : 'a'));
-  const firstResult = await host.next('result');
-  await a.next('result');
-  host.takeAll('votesCasted');
-  a.takeAll('votesCasted');
+  let q;
+  const vote = (to, at = { x: 3, y: 4 }) => ({ queNo: String(q.queNo), votedTo: to, location: q.type === 3 ? at : null });
+  const pick = (i) => (q.type === 3 ? q.players[i] : ['a', 'h', 'b'][i]);
+  const nextQuestion = async () => {
+    for (const p of players()) { q = await p.next('question'); p.takeAll('votesCasted'); }
+  };
+
+  // First question answered by everyone, so a finished result is part of what must survive.
+  await nextQuestion();
+  for (const p of players()) p.emit('answer', vote(pick(0)));
+  for (const p of players()) await p.next('result');
   host.emit('changeQuestion');
-  q = await a.next('question');
-  await host.next('question');
-  const hostVote = vote(q.type === 3 ? q.players[1] : 'a');
+  await nextQuestion();
+  const hostVote = vote(pick(1), { x: -12.5, y: 7 });
   host.emit('answer', hostVote);
-  await a.next('votesCasted', { where: (v) => v.userId === 'h' }); // announced, so already on disk
+  await b.next('votesCasted', { where: (v) => v.userId === 'h' }); // announced, so on disk
 
   await server.restart(); // SIGKILL, then the same port and data folder
   assert.ok(server.logHas(/restored 1 room/));
+  const expectBack = (back, who, ans) => {
+    assert.equal(back.isResultShown, false, who);
+    assert.equal(back.host, 'h', who);
+    assert.deepEqual(back.que, q, `${who}: same question, same start time`);
+    assert.deepEqual(back.ans, ans, who);
+  };
+  const hostAns = { location: hostVote.location, votedTo: hostVote.votedTo, userId: 'h' };
+  expectBack(await host.next('reconnectionData', { timeout: 30000 }), 'h', [hostAns]);
+  expectBack(await b.next('reconnectionData', { timeout: 30000 }), 'b', [hostAns]);
 
-  for (const p of [host, a]) {
-    const back = await p.next('reconnectionData', { timeout: 30000 });
-    assert.equal(back.isResultShown, false);
-    assert.equal(back.host, 'h');
-    assert.deepEqual(back.que, q, `${p.id}: same question, same start time`);
-    assert.deepEqual(back.ans, [{ location: hostVote.location, votedTo: hostVote.votedTo, userId: 'h' }]);
-  }
-  assert.equal(host.unread('result').length, 0, 'one voter back is not everyone');
+  // Everyone who is back has voted, but a's seat came through the restart: it is waited for.
+  const bVote = vote(pick(0));
+  b.emit('answer', bVote);
+  await host.next('votesCasted', { where: (v) => v.userId === 'b' });
+  await b.sync();
+  await host.sync();
+  assert.equal(host.unread('result').length, 0, 'a is still awaited');
 
-  a.emit('answer', vote(q.type === 3 ? q.players[1] : 'h'));
+  a.close();
+  a = keep(await connectPlayer(server, 'a'));
+  a.emit('rejoinBattle');
+  expectBack(await a.next('reconnectionData'), 'a', [hostAns, { location: bVote.location, votedTo: bVote.votedTo, userId: 'b' }]);
+  a.emit('answer', vote(pick(1)));
   const result = await host.next('result');
-  assert.equal(result.totalVotes, 2);
-  assert.ok(result.users.find((u) => u.votes.some((v) => v.userId === 'h')));
+  assert.equal(result.totalVotes, 3);
+  assert.ok(result.users.some((u) => u.votes.some((v) => v.userId === 'h' && JSON.stringify(v.location) === JSON.stringify(hostVote.location))));
 
-  // The rest of the game still knows the first question: it counts toward the awards.
+  // The rest of the game plays on to its awards.
   host.emit('changeQuestion');
   q = await host.next('question');
-  host.emit('answer', vote('a'));
-  a.emit('answer', vote(q.type === 3 ? q.players[0] : 'a'));
+  for (const p of players()) p.emit('answer', vote(pick(0)));
   await host.next('result');
   host.emit('changeQuestion');
   const awards = await a.next('battleComplete');
   assert.ok(awards.length >= 1);
-  assert.ok(firstResult.totalVotes === 2);
 });
 
-test('a rejoin after a restart from a player with no seat gets 404; a lobby survives too', { timeout: 60000 }, async (t) => {
+test('after a restart a lobby survives, and a player with no seat gets 404', { timeout: 60000 }, async (t) => {
   const keep = cleanup(t);
   const server = keep(await startServer(['--min-players', '2']));
   const host = keep(await connectPlayer(server, 'h', { reconnect: true }));
