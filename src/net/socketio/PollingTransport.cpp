@@ -152,8 +152,10 @@ void PollingTransport::Stop(bool graceful, const std::vector<std::string>& final
     const bool wasStopped = _stopped;
     _stopped = true;
     _cb = {};
-    Release(_get);
     if (graceful && !wasStopped && !_sid.empty()) {
+        // The pending GET is left to the server (it ends it when the session closes): aborting
+        // it first would make the server see a transport error before our last words.
+        if (_get) _get->disconnect(this);
         std::vector<std::string> last = finalPackets;
         last.push_back(EnginePacket{EngineType::Close, {}}.Encode());
         const std::string body = JoinPayload(last);
@@ -167,6 +169,7 @@ void PollingTransport::Stop(bool graceful, const std::vector<std::string>& final
         QObject::connect(reply, &QNetworkReply::finished, this, [this] { deleteLater(); });
         return;
     }
+    Release(_get);
     Release(_post);
     deleteLater();
 }
