@@ -248,6 +248,8 @@ test('the host leaving closes the room; another player leaving does not', { time
   const err = await a.next('errorPacket');
   assert.equal(err.code, 404);
   assert.equal(typeof err.message, 'string');
+  // The official client reports the type-4 packet as a connect error carrying the message.
+  assert.equal((await a.next('connect_error')).message, err.message);
   // The PIN is free again for others: joining it finds nothing.
   const c = keep(await connectPlayer(server, 'c'));
   c.emit('joinBattle', { name: 'c', profile: '', room_code: pin, lang: 'en' });

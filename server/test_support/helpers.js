@@ -12,9 +12,18 @@ const { io } = require('socket.io-client');
 const SERVER_DIR = path.join(__dirname, '..');
 const WAIT_MS = 20000; // generous: a slow 2-core machine running tests side by side
 
+const madeDirs = [];
 function tempDir(prefix = 'whovote-server-') {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeDirs.push(dir);
+  return dir;
 }
+// Each test file runs in its own process: its folders go when it ends.
+process.on('exit', () => {
+  for (const d of madeDirs) {
+    try { fs.rmSync(d, { recursive: true, force: true }); } catch { /* best effort */ }
+  }
+});
 
 // Settings that keep a test quick; each test overrides what it checks.
 const FAST = ['--bot-delay', '50', '--bot-gap', '50', '--bot-vote-delay', '200', '--grace', '60000'];
