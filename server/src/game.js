@@ -65,7 +65,7 @@ const HANDLERS = new Map([
 ]);
 
 class Game {
-  // out: {send(playerId, event, payload) -> bool, error(playerId, code, message), isOnline(id)}
+  // out: {send(playerId, event, payload) -> bool, error(playerId, code, message)}
   constructor({ settings, bank, store, out, log, now = Date.now, rand = randomUnit }) {
     this.settings = settings;
     this.bank = bank;
