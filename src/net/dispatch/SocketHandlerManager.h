@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+#include "net/protocol/SocketModels.h"
+#include "state/ports/ISocketEmitter.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/socketio/Socket.h"
+
+namespace socketio { class Manager; struct ManagerOptions; }
+class INavigation;
+class IPopups;
+class IGameAnalytics;
+
+// The client's one Socket.IO connection to the game server: opens and closes it, keeps it
+// alive through the manager's reconnection, asks to rejoin after a reconnection, and turns each
+// server event into store and controller updates, navigation and re-published events.
+class SocketHandlerManager : public engine::Behaviour, public ISocketEmitter {
+public:
+    // The JSON type the socket client delivers event arguments in.
+    using SocketJson = decltype(socketio::Event::args);
+
+    static constexpr const char* TAG = "[SocketHandler] ";
+    static SocketHandlerManager* Instance;
+
+    // Re-published server events; screens subscribe while they are visible.
+    static engine::Event<> OnRoomNotFound;
+    static engine::Event<> OnJoinBattle;
+    static engine::Event<> OnLobbyRejoin;
+    static engine::Event<> OnResultArrival;
+    static engine::Event<const std::string&, const std::string&, const std::string&> OnPlayerJoin;
+    static engine::Event<const std::string&, const std::string&> OnVoteCasted;
+    static engine::Event<const std::string&, const std::string&, Vector2Data> OnBattleVoteCasted;
+    static engine::Event<const SocketModels::PlayerLeftData&> OnPlayerLeft;
+
+    using ManagerFactory = std::function<std::unique_ptr<socketio::Manager>(const socketio::ManagerOptions&)>;
+
+    struct Services {
+        IPopups* popups = nullptr;
+        INavigation* navigation = nullptr;
+        IGameAnalytics* analytics = nullptr;
+        // Builds the connection; tests hand in one over a scripted engine.
+        ManagerFactory managerFactory;
+        // Socket server address and Engine.IO path (settings).
+        std::string socketUrl;
+        std::string socketPath = "/socket.io/";
+    };
+
+    SocketHandlerManager();
+    ~SocketHandlerManager() override;
+    void SetServices(Services services);
+
+    void CreateRootSocket();
+    void SetRootListeners();
+    void DisconnectRootAndCloseSocket();
+    void ClearCurrentSID() { _currentSID.clear(); }
+    bool CheckSocketConnection() const;
+    const std::string& CurrentSID() const { return _currentSID; }
+
+    void EmitDataOnRoot(EmitType eventName, const std::optional<nlohmann::ordered_json>& requestParams) override;
+    void EmitDataOnSocket(socketio::Socket* socket, EmitType eventName,
+                          const std::optional<nlohmann::ordered_json>& requestParams);
+
+    // The object of a Socket.IO error packet, handled by its "code".
+    void HandleServerError(const SocketJson& error);
+    engine::Routine LeaveBattleRoutine();
+    void CustomSocketLog(const std::string& eventName, const std::string& message);
+
+    // The connection options CreateRootSocket uses (exposed for tests and diagnostics).
+    socketio::ManagerOptions BuildOptions() const;
+
+    // Listener bodies, one per server event; public so tests can drive them with payloads.
+    void OnConnectAck(const std::string& sid);
+    void OnConnectData(const SocketJson& args);
+    void OnCreateBattle(const SocketJson& args);
+    void OnJoinBattleEvent(const SocketJson& args);
+    void OnErrorRoomNotFound();
+    void OnPlayerJoined(const SocketJson& args);
+    void OnRejoinLobby(const SocketJson& args);
+    void OnStartBattle(const SocketJson& args);
+    void OnQuestion(const SocketJson& args);
+    void OnVotesCasted(const SocketJson& args);
+    void OnResult(const SocketJson& args);
+    void OnBattleComplete(const SocketJson& args);
+    void OnReconnectionData(const SocketJson& args);
+    void OnPlayerDisconnected(const SocketJson& args);
+    void OnPlayerLeftEvent(const SocketJson& args);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void TakeQuestion(const SocketModels::Questions& question, bool full);
+    void AddMissingPlayers(const SocketModels::JoinedPlayers& players);
+    void HideNoInternet();
+
+    Services _services;
+    std::unique_ptr<socketio::Manager> _manager;
+    socketio::Socket* _root = nullptr;
+    std::string _currentSID;
+};
