@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <string>
+#include <vector>
+
+// Collects every Qt log line while it lives (and still prints nothing), so a test can check
+// what was logged — and what never is.
+class LogCapture {
+public:
+    LogCapture() {
+        Lines().clear();
+        _previous = qInstallMessageHandler(&LogCapture::Handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
+
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    std::size_t Count(const std::string& needle) const {
+        std::size_t n = 0;
+        for (const auto& line : Lines()) n += line.find(needle) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        Lines().push_back(std::string(context.category ? context.category : "") + ": " + message.toStdString());
+    }
+    QtMessageHandler _previous = nullptr;
+};
