@@ -111,7 +111,7 @@ platform::HttpHandle ApiController::Send(const std::string& apiUrlWithEndpoint, 
     // No parameters: an empty body (Content-Length 0), still with the JSON header.
     request.body = requestParams ? requestParams->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                                  : std::string();
-    request.timeoutMs = JSON_TIMEOUT_MS;
+    request.timeoutMs = _jsonTimeoutMs;
     request.maxResponseBytes = MAX_RESPONSE_BYTES;
     CustomLog::Log(TAG, what);
     return _http->Send(request, Logged(what, std::move(callback)));
@@ -146,7 +146,7 @@ platform::HttpHandle ApiController::UploadImage(const std::string& apiBaseUrl, c
     const std::string fieldName = "image";
     form.parts.push_back(platform::FormPart::File(fieldName, fieldName + ".dat", "application/octet-stream", std::move(png)));
     CustomLog::Log(TAG, what);
-    return _http->PostMultipart(url, form, UPLOAD_TIMEOUT_MS, Logged(what, std::move(callback)));
+    return _http->PostMultipart(url, form, _uploadTimeoutMs, Logged(what, std::move(callback)));
 }
 
 ApiController::RequestParams ApiController::DeviceDetailsParams(const platform::IDevice& device, const std::string& lang,

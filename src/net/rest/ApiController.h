@@ -2,6 +2,7 @@
 
 #include "net/protocol/Decoded.h"
 #include "net/protocol/JsonDecode.h"
+#include "net/rest/ApiModels.h"
 #include "platform/IHttp.h"
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,11 @@ public:
     void SetHttp(platform::IHttp* http) { _http = http; }
     platform::IHttp* Http() const { return _http; }
     const std::string& GetApiUrl() const { return _currentApiUrl; }
+    // Tests shorten the time-outs to see one run out; the game keeps the defaults.
+    void SetTimeouts(int jsonTimeoutMs, int uploadTimeoutMs) {
+        _jsonTimeoutMs = jsonTimeoutMs;
+        _uploadTimeoutMs = uploadTimeoutMs;
+    }
     void SetApiUrl(std::string url) { _currentApiUrl = std::move(url); }
 
     // POST to the base address + endpoint, without a body.
@@ -92,4 +98,6 @@ private:
 
     platform::IHttp* _http = nullptr;
     std::string _currentApiUrl;
+    int _jsonTimeoutMs = JSON_TIMEOUT_MS;
+    int _uploadTimeoutMs = UPLOAD_TIMEOUT_MS;
 };
