@@ -1,0 +1,463 @@
+// The socket dispatcher: each server event's effect on the store, the controller, navigation,
+// popups and the re-published events; server errors; and the connection itself over a scripted
+// Engine.IO session (first connection, reconnection with and without a room PIN, wire order).
+#include "net/dispatch/SocketHandlerManager.h"
+
+#include "../socketio/FakeEngine.h"
+#include "../../state/GameFakes.h"
+#include "app/core/PreferenceHelper.h"
+#include "net/socketio/Manager.h"
+#include "platform/fakes/FakeDevice.h"
+#include "platform/fakes/FakePreferences.h"
+#include "platform/fakes/FakeReachability.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using SocketJson = SocketHandlerManager::SocketJson;
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "dispatch_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+void RunEvents() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+SocketJson Args(const char* jsonArray) { return SocketJson::parse(jsonArray); }
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        device.deviceId = "aaaa-bbbb-cccc";
+        data = std::make_unique<DataManager>(device);
+        GameManager::Instance = &game;
+        PreferenceHelper::GetInstance().SetStore(&prefs);
+        prefs.SetString("PREF_LANG_APP", "en");
+        game.SetServices({&reachability, &popups, &shm, &nav, &analytics});
+        SocketHandlerManager::Services services;
+        services.popups = &popups;
+        services.navigation = &nav;
+        services.analytics = &analytics;
+        services.socketUrl = "http://127.0.0.1:1";
+        services.managerFactory = [this](const socketio::ManagerOptions& o) {
+            options = o;
+            socketio::ManagerOptions fast = o;
+            fast.timeoutMs = 0;
+            fast.reconnectionDelayMs = fast.reconnectionDelayMaxMs = 0;
+            return std::make_unique<socketio::Manager>(fast, [this](const socketio::EngineConfig& c, socketio::Engine::Callbacks cb) -> socketio::Engine* {
+                auto* e = new FakeEngine(c, std::move(cb));
+                engines.push_back(e);
+                return e;
+            });
+        };
+        shm.SetServices(services);
+        SocketHandlerManager::Instance = &shm;
+        subs.push_back(SocketHandlerManager::OnJoinBattle.Subscribe([this] { raised.push_back("OnJoinBattle after " + LastNav()); }));
+        subs.push_back(SocketHandlerManager::OnLobbyRejoin.Subscribe([this] { raised.push_back("OnLobbyRejoin after " + LastNav()); }));
+        subs.push_back(SocketHandlerManager::OnRoomNotFound.Subscribe([this] { raised.push_back("OnRoomNotFound"); }));
+        subs.push_back(SocketHandlerManager::OnResultArrival.Subscribe([this] { raised.push_back("OnResultArrival"); }));
+        subs.push_back(SocketHandlerManager::OnPlayerJoin.Subscribe([this](const std::string& id, const std::string& n, const std::string& p) {
+            raised.push_back("OnPlayerJoin " + id + " " + n + " " + p);
+        }));
+        subs.push_back(SocketHandlerManager::OnVoteCasted.Subscribe([this](const std::string& a, const std::string& b) {
+            raised.push_back("OnVoteCasted " + a + " " + b);
+        }));
+        subs.push_back(SocketHandlerManager::OnBattleVoteCasted.Subscribe([this](const std::string& a, const std::string& b, Vector2Data l) {
+            raised.push_back("OnBattleVoteCasted " + a + " " + b + " " + std::to_string(int(l.x)) + "," + std::to_string(int(l.y)));
+        }));
+        subs.push_back(SocketHandlerManager::OnPlayerLeft.Subscribe([this](const SocketModels::PlayerLeftData& d) {
+            raised.push_back("OnPlayerLeft " + d.leftUser);
+        }));
+    }
+    void TearDown() override {
+        subs.clear();
+        shm.DisconnectRootAndCloseSocket();
+        RunEvents();
+        GameManager::Instance = nullptr;
+        SocketHandlerManager::Instance = nullptr;
+        PreferenceHelper::GetInstance().SetStore(nullptr);
+        DataManager::reconnectionTime = DataManager::RECONNECTION_TIME_NONE;
+    }
+
+    std::string LastNav() const { return nav.calls.empty() ? "nothing" : nav.calls.back(); }
+    std::string Me() const { return data->GetCurrentPlayerID(); }
+    FakeEngine* Eng(size_t i) { return i < engines.size() ? engines[i].data() : nullptr; }
+
+    // Opens the connection and acknowledges it with this socket id.
+    void Connect(const std::string& sid, size_t engine = 0) {
+        RunEvents();
+        ASSERT_NE(Eng(engine), nullptr);
+        Eng(engine)->ServerOpen();
+        Eng(engine)->ServerSends(R"(0{"sid":")" + sid + R"("})");
+    }
+
+    platform::FakeDevice device;
+    platform::FakePreferences prefs;
+    platform::FakeReachability reachability{true};
+    std::unique_ptr<DataManager> data;
+    GameManager game;
+    SocketHandlerManager shm;
+    FakeNavigation nav;
+    FakePopups popups;
+    FakeGameAnalytics analytics;
+    socketio::ManagerOptions options;
+    std::vector<QPointer<FakeEngine>> engines;
+    std::vector<engine::Subscription> subs;
+    std::vector<std::string> raised;
+};
+
+// ---- Connection --------------------------------------------------------------------------
+
+TEST_F(DispatchTest, ConnectsWithTheGamesOptions) {
+    shm.CreateRootSocket();
+    EXPECT_EQ(options.timeoutMs, 60000);
+    EXPECT_TRUE(options.autoConnect);
+    EXPECT_TRUE(options.reconnection);
+    EXPECT_EQ(options.reconnectionAttempts, 2147483647);
+    EXPECT_EQ(options.reconnectionDelayMs, 1000);
+    EXPECT_EQ(options.path.toStdString(), "/socket.io/");
+    ASSERT_EQ(options.query.size(), 1u);
+    EXPECT_EQ(options.query[0].first.toStdString(), "user_id");
+    EXPECT_EQ(options.query[0].second.toStdString(), "aaaa_bbbb_cccc");
+}
+
+TEST_F(DispatchTest, FirstAckSetsTheSidAndHidesTheLoader) {
+    popups.loader = true;
+    shm.CreateRootSocket();
+    Connect("S1");
+    EXPECT_EQ(shm.CurrentSID(), "S1");
+    EXPECT_EQ(game.GetSocketId(), "S1");
+    EXPECT_FALSE(popups.loader);
+    EXPECT_EQ(Eng(0)->sent, std::vector<std::string>{"0"}) << "no rejoin on a first connection";
+    EXPECT_TRUE(shm.CheckSocketConnection());
+}
+
+TEST_F(DispatchTest, ReconnectionAsksToRejoinOnlyWithARoomPin) {
+    struct Case { const char* pin; bool rejoin; };
+    for (const Case c : {Case{"ABC234", true}, Case{"", false}, Case{"   ", false}}) {
+        SCOPED_TRACE(std::string("pin '") + c.pin + "'");
+        engines.clear();
+        shm.CreateRootSocket();
+        data->SetRoomPin(c.pin);
+        Connect("S1");
+        Eng(0)->ServerDrops("transport close");
+        RunEvents();
+        Connect("S2", 1);
+        EXPECT_EQ(shm.CurrentSID(), "S2");
+        EXPECT_EQ(game.GetSocketId(), "S2");
+        const std::vector<std::string> expected =
+            c.rejoin ? std::vector<std::string>{"0", R"(2["rejoinBattle"])"} : std::vector<std::string>{"0"};
+        EXPECT_EQ(Eng(1)->sent, expected);
+        shm.DisconnectRootAndCloseSocket();
+        RunEvents();
+    }
+}
+
+TEST_F(DispatchTest, RejoinIsNotHeldBackByTheNetworkTest) {
+    reachability.SetReachable(false);
+    shm.CreateRootSocket();
+    data->SetRoomPin("ABC234");
+    Connect("S1");
+    Eng(0)->ServerDrops("ping timeout");
+    RunEvents();
+    Connect("S2", 1);
+    EXPECT_EQ(Eng(1)->sent.back(), R"(2["rejoinBattle"])");
+    EXPECT_FALSE(popups.info.has_value()) << "the no-internet popup belongs to the game controller's sends";
+}
+
+TEST_F(DispatchTest, SelfDisconnectClearsSidAndRosterSoTheNextAckIsAFirstOne) {
+    shm.CreateRootSocket();
+    Connect("S1");
+    data->AddPlayer(Me(), "Me", "");
+    data->SetRoomPin("ABC234");
+    shm.DisconnectRootAndCloseSocket();
+    EXPECT_EQ(shm.CurrentSID(), "");
+    EXPECT_EQ(data->GetPlayerCount(), 0);
+    EXPECT_FALSE(shm.CheckSocketConnection());
+    RunEvents();
+    EXPECT_EQ(engines.size(), 1u) << "no reconnection after the client's own close";
+    shm.CreateRootSocket();
+    Connect("S3", 1);
+    EXPECT_EQ(Eng(1)->sent, std::vector<std::string>{"0"});
+}
+
+TEST_F(DispatchTest, ServerEventsArriveThroughTheWire) {
+    shm.CreateRootSocket();
+    Connect("S1");
+    Eng(0)->ServerSends(R"(2["connectData",4])");
+    Eng(0)->ServerSends(R"(2["createBattle","QWE789"])");
+    Eng(0)->ServerSends(R"(4{"code":404,"message":"room closed"})");
+    EXPECT_EQ(game.GetMinPlayers(), 4);
+    EXPECT_EQ(LastNav(), "ShowJoinGameView(QWE789)");
+    ASSERT_TRUE(popups.info.has_value());
+    EXPECT_EQ(popups.info->text, "BattleFinishLast");
+}
+
+TEST_F(DispatchTest, EmitsKeepTheirKeyOrderOnTheWire) {
+    shm.CreateRootSocket();
+    Connect("S1");
+    nlohmann::ordered_json create = nlohmann::ordered_json::object();
+    create["name"] = "Ada";
+    create["profile"] = "http://x/a.png";
+    create["lang"] = "en";
+    create["level"] = "mild";
+    create["theme"] = "friends";
+    game.EmitSocketEvent(EmitType::createBattle, create);
+    game.EmitSocketEvent(EmitType::startBattle);
+    ASSERT_EQ(Eng(0)->sent.size(), 3u);
+    EXPECT_EQ(Eng(0)->sent[1],
+              R"(2["createBattle",{"name":"Ada","profile":"http://x/a.png","lang":"en","level":"mild","theme":"friends"}])");
+    EXPECT_EQ(Eng(0)->sent[2], R"(2["startBattle"])");
+}
+
+// ---- Listeners ---------------------------------------------------------------------------
+
+TEST_F(DispatchTest, ConnectDataTakesOnlyAnInteger) {
+    shm.OnConnectData(Args("[5]"));
+    EXPECT_EQ(game.GetMinPlayers(), 5);
+    for (const char* bad : {R"(["6"])", "[]", "[6.5]", "[null]", "[99999999999]", R"([{"n":6}])"}) {
+        shm.OnConnectData(Args(bad));
+        EXPECT_EQ(game.GetMinPlayers(), 5) << bad;
+    }
+}
+
+TEST_F(DispatchTest, CreateBattleOpensThePinScreenInHostMode) {
+    popups.loader = true;
+    shm.OnCreateBattle(Args(R"(["ABC234"])"));
+    EXPECT_FALSE(popups.loader);
+    EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowJoinGameView(ABC234)"});
+    nav.calls.clear();
+    shm.OnCreateBattle(Args(R"([{"pin":"ABC234"}])"));
+    EXPECT_TRUE(nav.calls.empty());
+}
+
+TEST_F(DispatchTest, JoinAndRejoinAddOnlyMissingPlayersThenShowTheLobbyThenRaise) {
+    data->AddPlayer(Me(), "Me", "");
+    data->AddPlayer("p1", "Known", "");
+    const std::string payload = R"([{"count":3,"users":{"zed":{"name":"Zed","profile":"z"},")" + Me() +
+                                R"(":{"name":"Me","profile":""},"p1":{"name":"Known","profile":""},"abe":{"name":"Abe","profile":"a"}}}])";
+    shm.OnJoinBattleEvent(Args(payload.c_str()));
+    ASSERT_EQ(data->GetPlayerCount(), 4);
+    EXPECT_EQ(data->GetPlayerFromIndex(2)->playerID, "zed") << "the server's order, not sorted";
+    EXPECT_EQ(data->GetPlayerFromIndex(3)->playerID, "abe");
+    EXPECT_EQ(raised, std::vector<std::string>{"OnJoinBattle after ShowLobbyView"});
+
+    raised.clear();
+    shm.OnRejoinLobby(Args(R"([{"count":5,"users":{"new":{"name":"New","profile":""}}}])"));
+    EXPECT_EQ(data->GetPlayerCount(), 5);
+    EXPECT_EQ(raised, std::vector<std::string>{"OnLobbyRejoin after ShowLobbyView"});
+
+    raised.clear();
+    shm.OnJoinBattleEvent(Args(R"(["not players"])"));
+    EXPECT_TRUE(raised.empty());
+}
+
+TEST_F(DispatchTest, PlayerJoinedNeedsAllThreeTexts) {
+    shm.OnPlayerJoined(Args(R"([{"id":"p2","name":"Bo","profile":"http://x/b.png"}])"));
+    for (const char* bad : {R"([{"id":"p2","name":"Bo"}])", R"([{"id":"p2","name":5,"profile":""}])", "[]", R"(["p2"])"})
+        shm.OnPlayerJoined(Args(bad));
+    EXPECT_EQ(raised, std::vector<std::string>{"OnPlayerJoin p2 Bo http://x/b.png"});
+}
+
+TEST_F(DispatchTest, StartBattleSetsHostTotalAndWholeSeconds) {
+    shm.OnStartBattle(Args(R"([{"owner":"h1","totalQuestions":8,"count":3,"timeLimitPerQue":15999,"users":{}}])"));
+    EXPECT_EQ(data->GetHostID(), "h1");
+    EXPECT_EQ(data->GetTotalQuestions(), 8);
+    EXPECT_EQ(game.GetTimeLimitPerQuestion(), 15);
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"Game Enter"});
+    EXPECT_TRUE(nav.calls.empty());
+}
+
+TEST_F(DispatchTest, QuestionPicksTheScreenByType) {
+    struct Case { int type; const char* screen; };
+    for (const Case c : {Case{1, "ShowAnonymousMode"}, Case{2, "ShowExposedMode"}, Case{3, "ShowBattleMode"}, Case{4, nullptr}}) {
+        nav.calls.clear();
+        const std::string q = R"([{"startedAt":"1700000000000","id":7,"type":)" + std::to_string(c.type) +
+                              R"(,"queNo":2,"que":{"en":"Who sings loudest?"},"players":["a","b"]}])";
+        shm.OnQuestion(Args(q.c_str()));
+        EXPECT_EQ(data->GetQuestionNumber(), "2");
+        EXPECT_EQ(data->GetQuestionText(), "Who sings loudest?");
+        EXPECT_EQ(data->GetBattlePlayers(), (std::vector<std::string>{"a", "b"}));
+        if (c.screen) EXPECT_EQ(nav.calls, std::vector<std::string>{c.screen});
+        else EXPECT_TRUE(nav.calls.empty()) << "type 4 keeps the current screen";
+    }
+}
+
+TEST_F(DispatchTest, QuestionClearsReconnectionStateAndFallsBackForAMissingLanguage) {
+    prefs.SetString("PREF_LANG_APP", "nb");
+    game.SetReconAnswerData(std::vector<SocketModels::AnswerObject>{{}});
+    DataManager::reconnectionTime = std::chrono::system_clock::now();
+    popups.resultArrived = popups.noInternet = true;
+    shm.OnQuestion(Args(R"([{"startedAt":"1","type":1,"queNo":1,"que":{"en":"Hi","nb":"  "}}])"));
+    EXPECT_EQ(data->GetQuestionText(), "Question not available for language: nb");
+    EXPECT_FALSE(game.GetReconAnswerData().has_value());
+    EXPECT_EQ(DataManager::reconnectionTime, DataManager::RECONNECTION_TIME_NONE);
+    EXPECT_FALSE(popups.resultArrived);
+    EXPECT_FALSE(popups.noInternet);
+    EXPECT_TRUE(data->GetBattlePlayers().empty()) << "a missing array counts as empty";
+}
+
+TEST_F(DispatchTest, VotesAreRepublishedOnlyBetweenRosterPlayers) {
+    data->AddPlayer("a", "A", "");
+    data->AddPlayer("b", "B", "");
+    shm.OnVotesCasted(Args(R"([{"location":null,"votedTo":"b","userId":"a"}])"));
+    shm.OnVotesCasted(Args(R"([{"location":{"x":-120.5,"y":300},"votedTo":"a","userId":"b"}])"));
+    shm.OnVotesCasted(Args(R"([{"location":null,"votedTo":"ghost","userId":"a"}])"));
+    shm.OnVotesCasted(Args(R"([{"votedTo":"a","userId":"ghost"}])"));
+    EXPECT_EQ(raised, (std::vector<std::string>{"OnVoteCasted a b", "OnBattleVoteCasted b a -120,300"}));
+}
+
+TEST_F(DispatchTest, ResultIsStoredThenAnnounced) {
+    popups.noInternet = true;
+    shm.OnResult(Args(R"([{"winner":"a","totalVotes":3,"users":[{"id":"a","name":"A","profile":"","votes":[],"voteCount":3}]}])"));
+    EXPECT_FALSE(popups.noInternet);
+    EXPECT_EQ(data->GetTotalVoteCasted(), 3);
+    EXPECT_EQ(raised, std::vector<std::string>{"OnResultArrival"});
+}
+
+TEST_F(DispatchTest, BattleCompleteChoosesCeremonyOrGameOver) {
+    shm.OnBattleComplete(Args("[[]]"));
+    EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowGameOverView"});
+    EXPECT_TRUE(data->GetCeremonyData().empty());
+    nav.calls.clear();
+    shm.OnBattleComplete(Args(R"([[{"que":{"en":"Q"},"userId":"a","totalVotes":4,"userVotes":3,"position":1}]])"));
+    EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowCeremonyView"});
+    EXPECT_EQ(data->GetCeremonyData().size(), 1u);
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"Game Complete", "Game Complete"}));
+}
+
+TEST_F(DispatchTest, ReconnectionIntoAShownResult) {
+    // Not the host: the overlay, and the stored question stays as it was.
+    data->SetQuestionData(3, "Old", "1", {});
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true,"host":"h","ans":[]}])"));
+    EXPECT_TRUE(popups.resultArrived);
+    EXPECT_EQ(data->GetQuestionText(), "Old");
+    EXPECT_NE(DataManager::reconnectionTime, DataManager::RECONNECTION_TIME_NONE);
+
+    // The host: a popup whose Continue sends "changeQuestion" straight on the socket.
+    shm.CreateRootSocket();
+    Connect("S1");
+    data->SetHostID(Me());
+    reachability.SetReachable(false);
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true}])"));
+    ASSERT_TRUE(popups.info.has_value());
+    EXPECT_EQ(popups.info->text, "Reconnected!, Tap on continue to proceed");
+    EXPECT_EQ(popups.info->button1, "Continue");
+    popups.PressButton1();
+    EXPECT_FALSE(popups.infoVisible);
+    EXPECT_EQ(Eng(0)->sent.back(), R"(2["changeQuestion"])");
+}
+
+TEST_F(DispatchTest, ReconnectionIntoARunningQuestionReplaysAnswers) {
+    shm.OnReconnectionData(Args(R"([{"isResultShown":false,"que":{"startedAt":"5","type":3,"queNo":4,"que":{"en":"Duel"},"players":["a","b"]},
+        "ans":[{"location":{"x":1,"y":2},"votedTo":"a","userId":"b"}]}])"));
+    EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowBattleMode"});
+    EXPECT_EQ(data->GetQuestionNumber(), "4");
+    ASSERT_TRUE(game.GetReconAnswerData().has_value());
+    EXPECT_EQ(game.GetReconAnswerData()->size(), 1u);
+
+    game.SetReconAnswerData(std::nullopt);
+    shm.OnReconnectionData(Args(R"([{"isResultShown":false,"que":{"type":1,"queNo":5,"que":{"en":"Q"}},"ans":[]}])"));
+    EXPECT_FALSE(game.GetReconAnswerData().has_value()) << "an empty answer list is not handed over";
+}
+
+TEST_F(DispatchTest, PlayerLeft) {
+    data->AddPlayer("a", "A", "");
+    data->AddPlayer("h", "Host", "");
+    shm.OnPlayerLeftEvent(Args(R"([{"leftUser":"ghost","isOwner":true}])"));
+    EXPECT_EQ(raised, std::vector<std::string>{"OnPlayerLeft ghost"});
+    EXPECT_TRUE(analytics.events.empty());
+    EXPECT_FALSE(popups.info.has_value());
+
+    shm.OnPlayerLeftEvent(Args(R"([{"leftUser":"a","isOwner":false}])"));
+    EXPECT_EQ(analytics.events, std::vector<std::string>{"Game Exit"});
+    EXPECT_FALSE(popups.info.has_value()) << "the game goes on when a guest leaves";
+
+    popups.resultArrived = true;
+    shm.OnPlayerLeftEvent(Args(R"([{"leftUser":"h","isOwner":true}])"));
+    ASSERT_TRUE(popups.info.has_value());
+    EXPECT_EQ(popups.info->text, "SomeoneLeftGame");
+    EXPECT_FALSE(popups.resultArrived);
+    popups.PressButton1();
+    EXPECT_FALSE(popups.infoVisible);
+    EXPECT_EQ(LastNav(), "ShowEnterPlayerView");
+}
+
+// ---- Server errors -----------------------------------------------------------------------
+
+TEST_F(DispatchTest, ServerErrorsByCode) {
+    struct Case { const char* error; bool host; const char* popup; };
+    const Case cases[] = {
+        {R"({})", false, nullptr},
+        {R"({"code":0,"message":"fine"})", false, nullptr},
+        {R"({"code":-5152})", true, nullptr},
+        {R"({"message":"timeout"})", false, nullptr},
+        {R"({"code":"404"})", false, nullptr},  // undecodable: swallowed
+        {R"({"code":404,"message":"gone"})", true, "BattleFinishHost"},
+        {R"({"code":404,"message":"gone"})", false, "BattleFinishLast"},
+        {R"({"code":500,"message":"boom"})", false, "Something went wrong!"},
+        {R"({"code":400})", true, "Something went wrong!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        popups = FakePopups{};
+        data->SetHostID(c.host ? Me() : "someone else");
+        shm.HandleServerError(SocketJson::parse(c.error));
+        if (!c.popup) {
+            EXPECT_FALSE(popups.info.has_value());
+            continue;
+        }
+        ASSERT_TRUE(popups.info.has_value());
+        EXPECT_EQ(popups.info->text, c.popup);
+        EXPECT_EQ(popups.info->button1, "Close");
+    }
+}
+
+TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
+    for (const char* error : {R"({"code":404})", R"({"code":500})"}) {
+        nav.calls.clear();
+        data->SetHostID("someone else");
+        popups.noInternet = true;
+        shm.HandleServerError(SocketJson::parse(error));
+        popups.PressButton1();
+        EXPECT_FALSE(popups.infoVisible);
+        EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowEnterPlayerView"}) << error;
+    }
+    EXPECT_TRUE(popups.noInternet) << "only 404 hides the no-internet popup";
+}
+
+// ---- Game controller's sends ---------------------------------------------------------------
+
+TEST_F(DispatchTest, NoInternetDropsTheEventAndSaysSo) {
+    shm.CreateRootSocket();
+    Connect("S1");
+    reachability.SetReachable(false);
+    game.EmitSocketEvent(EmitType::startBattle);
+    EXPECT_EQ(Eng(0)->sent, std::vector<std::string>{"0"});
+    ASSERT_TRUE(popups.info.has_value());
+    EXPECT_EQ(popups.info->text, "NoInternet");
+    EXPECT_EQ(popups.info->button1, "Close");
+    EXPECT_FALSE(popups.info->onButton1) << "Close only closes";
+    EXPECT_FALSE(popups.info->button2.has_value());
+
+    reachability.SetReachable(true);
+    nlohmann::ordered_json answer = {{"queNo", "3"}, {"votedTo", "a"}, {"location", nullptr}};
+    game.EmitSocketEvent(EmitType::answer, answer);
+    EXPECT_EQ(Eng(0)->sent.back(), R"(2["answer",{"queNo":"3","votedTo":"a","location":null}])");
+}
+
+} // namespace
