@@ -16,7 +16,7 @@ Permission FakeMediaPicker::TakePicture(PickCallback done, int maxSize, bool sav
     if (answer != Permission::Granted) return answer;
     if (!hasCamera) {
         // Same as the real one: the answer comes, empty.
-        queued.emplace_front(PickSource::Camera, std::nullopt);
+        queued.emplace_back(PickSource::Camera, std::nullopt);
     }
     cameraPending.Add(std::move(done));
     return answer;

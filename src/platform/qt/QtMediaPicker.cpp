@@ -71,7 +71,10 @@ Permission QtMediaPicker::PickImageFromGallery(PickCallback done, const std::str
         return permission;
     }
     if (_options.fileDialog) {
-        _options.fileDialog(title, FilterFor(mimeType), std::move(done));
+        // Whatever the dialog does, the answer comes on a later turn, as from the real one.
+        _options.fileDialog(title, FilterFor(mimeType), [this, done = std::move(done)](std::optional<std::string> path) {
+            Later(&_context, [done, path] { if (done) done(path); });
+        });
         return permission;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {

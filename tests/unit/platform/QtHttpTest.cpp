@@ -152,6 +152,9 @@ struct PictureCase {
     std::size_t bodyBytes;
     std::size_t limit;
     bool finishes;
+    friend void PrintTo(const PictureCase& c, std::ostream* os) {
+        *os << c.bodyBytes << " bytes, limit " << c.limit;
+    }
 };
 
 class QtHttpPictureTest : public QtHttpTest, public ::testing::WithParamInterface<PictureCase> {};

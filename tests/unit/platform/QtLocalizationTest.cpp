@@ -1,0 +1,104 @@
+#include "platform/qt/QtLocalization.h"
+
+#include "LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::QtLocalization;
+
+namespace {
+
+class QtLocalizationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Write("en.json", R"({"NoInternet":"No internet connection","NeedPlayers":"Need {[MinPlayer]} players",
+                            "Two":"{[A]} and {[B]} and {[A]}","Count":5})");
+        Write("de.json", R"({"NoInternet":"Keine Internetverbindung","NeedPlayers":"Mindestens {[MinPlayer]} Spieler"})");
+        Write("ar.json", R"({"NoInternet":"لا يوجد اتصال"})");
+        Write("broken.json", R"({"NoInternet": )");
+        Write("list.json", R"(["not", "a", "table"])");
+    }
+    void Write(const QString& name, const QByteArray& text) {
+        QFile f(dir.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    std::string Folder() const { return dir.path().toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(QtLocalizationTest, LoadsOnlyTablesThatAreFlatObjects) {
+    LogCapture logs;
+    QtLocalization l10n(Folder());
+    EXPECT_EQ(l10n.Languages(), (std::vector<std::string>{"ar", "de", "en"}));
+    EXPECT_EQ(logs.Count("broken.json"), 1u);
+    EXPECT_EQ(logs.Count("list.json"), 1u);
+    EXPECT_EQ(l10n.CurrentLanguage(), "en");
+    // A number is not a text: skipped, so the key shows.
+    EXPECT_EQ(l10n.Translate("Count"), "Count");
+}
+
+TEST_F(QtLocalizationTest, PlaceholdersAreReplacedAfterTranslation) {
+    QtLocalization l10n(Folder(), "de");
+    EXPECT_EQ(l10n.Translate("NeedPlayers", {{"MinPlayer", "3"}}), "Mindestens 3 Spieler");
+    ASSERT_TRUE(l10n.SetCurrentLanguage("en"));
+    EXPECT_EQ(l10n.Translate("NeedPlayers", {{"MinPlayer", "3"}}), "Need 3 players");
+    // Every occurrence; unknown placeholders stay; a value is not expanded again.
+    EXPECT_EQ(l10n.Translate("Two", {{"A", "x"}}), "x and {[B]} and x");
+    EXPECT_EQ(l10n.Translate("Two", {{"A", "{[B]}"}, {"B", "y"}}), "{[B]} and y and {[B]}");
+    EXPECT_EQ(l10n.Translate("NeedPlayers"), "Need {[MinPlayer]} players");
+}
+
+TEST_F(QtLocalizationTest, MissingKeyShowsAsTheKeyAndIsLoggedOncePerLanguage) {
+    QtLocalization l10n(Folder(), "de");
+    LogCapture logs;
+    EXPECT_EQ(l10n.Translate("Two"), "Two");
+    EXPECT_EQ(l10n.Translate("Two"), "Two");
+    EXPECT_EQ(l10n.Translate("Two", {{"A", "x"}}), "Two");
+    EXPECT_EQ(logs.Count("Two"), 1u);
+    EXPECT_EQ(l10n.Translate("Something went wrong!"), "Something went wrong!");
+    EXPECT_EQ(logs.Count("Something went wrong!"), 1u);
+}
+
+TEST_F(QtLocalizationTest, LanguageChangesOnlyToKnownTablesAndTellsListeners) {
+    QtLocalization l10n(Folder(), "en");
+    std::vector<std::string> changes;
+    auto sub = l10n.OnLanguageChanged().Subscribe([&](const std::string& code) { changes.push_back(code); });
+    EXPECT_FALSE(l10n.SetCurrentLanguage("fi"));
+    EXPECT_EQ(l10n.CurrentLanguage(), "en");
+    EXPECT_TRUE(l10n.SetCurrentLanguage("en"));
+    EXPECT_TRUE(l10n.SetCurrentLanguage("de"));
+    EXPECT_EQ(l10n.Translate("NoInternet"), "Keine Internetverbindung");
+    EXPECT_FALSE(l10n.IsRightToLeft());
+    EXPECT_TRUE(l10n.SetCurrentLanguage("ar"));
+    EXPECT_TRUE(l10n.IsRightToLeft());
+    EXPECT_EQ(changes, (std::vector<std::string>{"de", "ar"}));
+    EXPECT_TRUE(l10n.HasLanguage("de"));
+    EXPECT_FALSE(l10n.HasLanguage("fi"));
+    EXPECT_NE(l10n.LanguageName("nb").value_or("").find("Norwegian"), std::string::npos);
+    EXPECT_EQ(l10n.LanguageName("zz"), std::nullopt);
+}
+
+TEST_F(QtLocalizationTest, UnknownStartLanguageFallsBackToEnglish) {
+    QtLocalization l10n(Folder(), "xx");
+    EXPECT_EQ(l10n.CurrentLanguage(), "en");
+    QtLocalization none((dir.path() + "/empty").toStdString(), "de");
+    EXPECT_EQ(none.Translate("NoInternet"), "NoInternet");
+}
+
+// The tables the game ships, when they are there: each must load as a table of texts.
+TEST(ShippedTranslations, EveryTableLoads) {
+    const QString folder = qEnvironmentVariable("WHOVOTE_ASSETS_DIR", WHOVOTE_ASSETS_DIR) + "/translations";
+    const QStringList files = QDir(folder).entryList({"*.json"}, QDir::Files);
+    if (files.isEmpty()) GTEST_SKIP() << "no translation tables in " << folder.toStdString();
+    LogCapture logs;
+    QtLocalization l10n(folder.toStdString());
+    EXPECT_EQ(l10n.Languages().size(), std::size_t(files.size()));
+    EXPECT_EQ(logs.Count("skipped"), 0u);
+}
+
+} // namespace

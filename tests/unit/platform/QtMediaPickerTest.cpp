@@ -1,0 +1,97 @@
+#include "platform/qt/QtMediaPicker.h"
+
+#include "QtTestApp.h"
+#include "platform/qt/QtPermissions.h"
+
+#include <gtest/gtest.h>
+
+using platform::Permission;
+using platform::PermissionKind;
+using platform::PickSource;
+using platform::QtMediaPicker;
+
+namespace {
+
+using Answer = std::optional<std::optional<std::string>>; // none: no answer came
+const Answer NOTHING{std::in_place, std::nullopt};
+Answer PathAnswer(const char* path) { return Answer{std::in_place, path}; }
+
+class QtMediaPickerTest : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::EnsureQtApp(); }
+    QtMediaPicker Make(bool dialogs, QtMediaPicker::FileDialog dialog = {}) {
+        QtMediaPicker::Options o;
+        o.permissions = &permissions;
+        o.cacheFolder = "/tmp";
+        o.settingsFolder = "/home/p/.config/whovote/default";
+        o.opener = [this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        o.allowDialogs = dialogs;
+        o.fileDialog = std::move(dialog);
+        return QtMediaPicker(o);
+    }
+    // Waits for the pick's answer; nullopt inside: cancelled / nothing.
+    Answer Pick(QtMediaPicker& picker, Permission expected, PickSource source) {
+        Answer got;
+        auto cb = [&](std::optional<std::string> path) { got = path; };
+        const Permission p = source == PickSource::Gallery
+                                 ? picker.PickImageFromGallery(cb, "", "image/*")
+                                 : picker.TakePicture(cb, -1, true, platform::PreferredCamera::Default);
+        EXPECT_EQ(p, expected);
+        EXPECT_FALSE(got) << "answered inside the call";
+        if (expected == Permission::Granted) EXPECT_TRUE(testsupport::WaitUntil([&] { return got.has_value(); }));
+        else testsupport::WaitUntil([] { return false; }, 30);
+        return got;
+    }
+    platform::QtPermissions permissions;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(QtMediaPickerTest, QueuedAnswersReplaceTheDialogAndCamera) {
+    QtMediaPicker picker = Make(false);
+    picker.QueueAnswer(PickSource::Camera, "/tmp/cam.jpg");
+    picker.QueueAnswer(PickSource::Gallery, "/tmp/a.png");
+    picker.QueueAnswer(PickSource::Gallery, std::nullopt);
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), PathAnswer("/tmp/a.png"));
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), NOTHING);
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Camera), PathAnswer("/tmp/cam.jpg"));
+    // Nothing queued and no dialogs: nothing picked, but an answer still comes.
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), NOTHING);
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Camera), NOTHING);
+    EXPECT_FALSE(picker.IsCameraBusy());
+}
+
+TEST_F(QtMediaPickerTest, RefusedPermissionAnswersAtOnceAndPicksNothing) {
+    QtMediaPicker picker = Make(false);
+    picker.QueueAnswer(PickSource::Gallery, "/tmp/a.png");
+    permissions.SetAnswer(PermissionKind::Photos, Permission::Denied);
+    permissions.SetAnswer(PermissionKind::Camera, Permission::ShouldAsk);
+    EXPECT_EQ(Pick(picker, Permission::Denied, PickSource::Gallery), Answer());
+    EXPECT_EQ(Pick(picker, Permission::ShouldAsk, PickSource::Camera), Answer());
+    // The queued answer waits for a permitted pick.
+    permissions.SetAnswer(PermissionKind::Photos, Permission::Granted);
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), PathAnswer("/tmp/a.png"));
+}
+
+TEST_F(QtMediaPickerTest, GalleryUsesTheGivenDialogWithAnImageFilter) {
+    std::string filter;
+    QtMediaPicker picker = Make(true, [&](const std::string&, const std::string& f, platform::PickCallback done) {
+        filter = f;
+        done("/home/p/Pictures/me.jpg");
+    });
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery),
+              PathAnswer("/home/p/Pictures/me.jpg"));
+    EXPECT_NE(filter.find("*.png"), std::string::npos);
+}
+
+TEST_F(QtMediaPickerTest, SettingsOpenerOpensTheConfigFolder) {
+    QtMediaPicker picker = Make(false);
+    EXPECT_TRUE(picker.CanOpenSettings());
+    EXPECT_TRUE(picker.OpenSettings());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile("/home/p/.config/whovote/default"));
+}
+
+} // namespace
