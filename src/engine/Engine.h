@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/core/Camera.h"
+#include "engine/core/Element.h"
+#include "engine/core/FrameClock.h"
+#include "engine/core/FramePhase.h"
+#include "engine/core/IWallClock.h"
+#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/input/InputSystem.h"
+#include "engine/tween/Tweens.h"
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+struct EngineOptions {
+    int screenWidth = 1284;
+    int screenHeight = 2778;
+    QMarginsF safeArea; // left, top, right, bottom insets in pixels
+    // Null: the system clock. Tests pass a ManualWallClock, which Tick moves along.
+    std::unique_ptr<IWallClock> wallClock;
+};
+
+// The engine: the canvas tree, the frame loop and its clocks, routines, tweens, input and
+// rendering. One per app (or test); Current() is the one most recently made.
+//
+// Tick(dt) runs, in order: Start of new components, Update, routines due this frame, tweens,
+// LateUpdate (trails, selectable looks), layout, end-of-frame routines, then asks the window
+// (if any) to paint.
+class Engine {
+public:
+    // The canvas is designed at this size; other screens scale it by height.
+    static constexpr double REFERENCE_WIDTH = 1284;
+    static constexpr double REFERENCE_HEIGHT = 2778;
+
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // ---- Tree --------------------------------------------------------------------------------
+    // The canvas: the root of every view, spanning the camera's viewport.
+    Element* Root() const { return _root.get(); }
+    // "LobbyView/btnContinue": see Element::Find.
+    Element* Find(QStringView path) const { return _root->Find(path); }
+
+    // ---- Time --------------------------------------------------------------------------------
+    void Tick(double deltaTime);
+    // Ticks `seconds` in steps of `step` (the last one shorter if needed).
+    void Advance(double seconds, double step = 1.0 / 60.0);
+    FrameClock& Clock() { return _clock; }
+    const FrameClock& Clock() const { return _clock; }
+    IWallClock& WallClock() { return *_wallClock; }
+    QDateTime NowUtc() const { return _wallClock->NowUtc(); }
+    FramePhase Phase() const { return _phase; }
+
+    RoutineScheduler& Routines() { return _routines; }
+    // A routine owned by no behaviour: it runs until it ends or is stopped by handle.
+    RoutineHandle StartRoutine(Routine routine) { return _routines.Start(std::move(routine), nullptr); }
+    Tweens& TweenManager() { return _tweens; }
+    InputSystem& Input() { return _input; }
+    Camera& MainCamera() { return _camera; }
+
+    // ---- Screen and canvas -------------------------------------------------------------------
+    void ConfigureScreen(int width, int height, QMarginsF safeArea = {});
+    Vector2 CanvasSize() const;
+    // Virtual screen pixels per canvas unit.
+    double CanvasScale() const;
+    // Virtual screen pixels (origin top-left) to world and back.
+    Vector2 ScreenToWorld(QPointF screen) const;
+    QPointF WorldToScreen(Vector2 world) const;
+    // The part of the canvas the safe area leaves free, as insets in canvas units (a notch
+    // or a home bar that overlaps the canvas).
+    QMarginsF SafeInsetsInCanvas() const;
+    // The centre of an element's rect on the screen: where automation taps it.
+    QPointF ScreenPointOf(const Element* element) const;
+
+    // ---- Rendering ---------------------------------------------------------------------------
+    void UpdateLayout();
+    void Render(QPainter& painter, const QRectF& target);
+    QImage RenderToImage();
+    void SetRenderRequest(std::function<void()> request) { _renderRequest = std::move(request); }
+
+    // ---- Used by elements, components and input ---------------------------------------------
+    void RegisterComponent(Component* component);
+    void SyncComponent(Component* component);
+    void DestroyComponent(Component* component);
+    void Bury(std::unique_ptr<Element> element);
+    void Bury(std::unique_ptr<Component> component);
+    // Frees destroyed elements when nothing of theirs can be on the stack.
+    void FlushDestroyed();
+    void BeginInput() { ++_inputDepth; }
+    void EndInput();
+
+private:
+    void SetPhase(FramePhase phase);
+    void UpdateCanvas();
+    void RunComponents(FramePhase phase);
+    void CompactRegistry();
+
+    FrameClock _clock;
+    std::unique_ptr<IWallClock> _wallClock;
+    Camera _camera;
+    RoutineScheduler _routines;
+    Tweens _tweens;
+    InputSystem _input;
+    std::unique_ptr<Element> _root;
+    std::vector<Component*> _registry;
+    std::vector<std::unique_ptr<Element>> _graveElements;
+    std::vector<std::unique_ptr<Component>> _graveComponents;
+    std::function<void()> _renderRequest;
+    FramePhase _phase = FramePhase::Idle;
+    int _iterating = 0;
+    int _inputDepth = 0;
+    bool _registryHoles = false;
+    bool _shuttingDown = false;
+};
+
+} // namespace engine

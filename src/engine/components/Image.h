@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/components/Graphic.h"
+#include "engine/render/Sprite.h"
+
+#include <QPainterPath>
+#include <optional>
+
+namespace engine {
+
+enum class ImageShape {
+    Rect,
+    RoundedRect, // corners of CornerRadius()
+    Pill,        // corners of half the shorter side
+    Circle,      // the ellipse inscribed in the rect (avatars)
+};
+
+struct ShadowStyle {
+    Vector2 offset{0, -12}; // y upwards: a shadow falls below
+    double blur = 32;
+    QColor color{0, 0, 0, 64};
+};
+
+struct ImageGradient {
+    QColor top;
+    QColor bottom;
+};
+
+// A picture or a flat shape in the element's rect. With a sprite the sprite is drawn (tinted
+// by the colour, clipped to the shape); without one the shape is filled with the colour or a
+// vertical gradient. An outline draws a ring inside the shape's edge.
+class Image : public Graphic {
+public:
+    const Sprite& GetSprite() const { return _sprite; }
+    void SetSprite(const Sprite& sprite) { _sprite = sprite; }
+    ImageShape Shape() const { return _shape; }
+    void SetShape(ImageShape shape) { _shape = shape; }
+    double CornerRadius() const { return _cornerRadius; }
+    void SetCornerRadius(double radius) { _cornerRadius = radius; _shape = ImageShape::RoundedRect; }
+    bool PreserveAspect() const { return _preserveAspect; }
+    void SetPreserveAspect(bool value) { _preserveAspect = value; }
+
+    // Fills without a sprite: the colour's alpha multiplies both stops.
+    void SetGradient(std::optional<ImageGradient> gradient) { _gradient = gradient; }
+    const std::optional<ImageGradient>& Gradient() const { return _gradient; }
+    void SetOutline(double width, QColor color) { _outlineWidth = width; _outlineColor = color; }
+    double OutlineWidth() const { return _outlineWidth; }
+    QColor OutlineColor() const { return _outlineColor; }
+    void SetShadow(std::optional<ShadowStyle> shadow) { _shadow = shadow; }
+    const std::optional<ShadowStyle>& Shadow() const { return _shadow; }
+
+    // Horizontal fill from the left, 0 to 1 (a progress bar drawn by one image).
+    double FillAmount() const { return _fillAmount; }
+    void SetFillAmount(double amount);
+
+    void Paint(RenderContext& context) const override;
+    // The shape's outline in the element's y-down space (also what a soft mask cuts with).
+    QPainterPath ShapePath(const QRectF& rect) const;
+    static QPainterPath ShapePath(ImageShape shape, double cornerRadius, const QRectF& rect);
+
+protected:
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    Sprite _sprite;
+    ImageShape _shape = ImageShape::Rect;
+    double _cornerRadius = 0;
+    bool _preserveAspect = false;
+    std::optional<ImageGradient> _gradient;
+    double _outlineWidth = 0;
+    QColor _outlineColor{Qt::white};
+    std::optional<ShadowStyle> _shadow;
+    double _fillAmount = 1;
+};
+
+} // namespace engine

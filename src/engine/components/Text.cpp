@@ -1,0 +1,247 @@
+#include "engine/components/Text.h"
+
+#include "engine/core/Element.h"
+#include "engine/render/RenderContext.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+QString ForLayout(QString s) {
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    s.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return s;
+}
+
+Qt::Alignment HorizontalOf(TextAnchor a) {
+    switch (a) {
+    case TextAnchor::UpperLeft: case TextAnchor::MiddleLeft: case TextAnchor::LowerLeft: return Qt::AlignLeft;
+    case TextAnchor::UpperRight: case TextAnchor::MiddleRight: case TextAnchor::LowerRight: return Qt::AlignRight;
+    default: return Qt::AlignHCenter;
+    }
+}
+
+int VerticalOf(TextAnchor a) { // 0 top, 1 middle, 2 bottom
+    switch (a) {
+    case TextAnchor::UpperLeft: case TextAnchor::UpperCenter: case TextAnchor::UpperRight: return 0;
+    case TextAnchor::LowerLeft: case TextAnchor::LowerCenter: case TextAnchor::LowerRight: return 2;
+    default: return 1;
+    }
+}
+
+// Lays `text` out at `font` into lines of at most `width` (unbounded without wrapping).
+std::unique_ptr<QTextLayout> MakeLayout(const QString& text, const QFont& font, double width, bool wrap,
+                                        Qt::Alignment align, double lineHeight) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(align);
+    layout->setTextOption(option);
+    const QFontMetricsF fm(font);
+    const double offset = (lineHeight - (fm.ascent() + fm.descent())) / 2;
+    layout->beginLayout();
+    int i = 0;
+    while (true) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(wrap ? std::max(1.0, width) : 1e7);
+        line.setPosition(QPointF(0, i * lineHeight + offset));
+        ++i;
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double MaxLineWidth(const QTextLayout& layout) {
+    double w = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) w = std::max(w, layout.lineAt(i).naturalTextWidth());
+    return w;
+}
+
+} // namespace
+
+Text::Text() { SetRaycastTarget(false); }
+
+void Text::SetText(const QString& text) {
+    if (text == _text) return;
+    _text = text;
+    Invalidate();
+}
+
+void Text::SetFontRole(FontRole role) { _role = role; Invalidate(); }
+void Text::SetFontSize(double size) { _fontSize = std::max(1.0, size); Invalidate(); }
+void Text::SetMinFontSize(double size) { _minFontSize = std::max(0.0, size); Invalidate(); }
+void Text::SetBold(bool bold) { _bold = bold; Invalidate(); }
+void Text::SetAlignment(TextAnchor alignment) { _alignment = alignment; Invalidate(); }
+void Text::SetWrap(bool wrap) { _wrap = wrap; Invalidate(); }
+void Text::SetLineSpacing(double factor) { _lineSpacing = std::max(0.5, factor); Invalidate(); }
+
+void Text::SetCaret(int index, bool visible, QColor color) {
+    _caretIndex = index;
+    _caretVisible = visible;
+    _caretColor = color;
+}
+
+QSizeF Text::CurrentBox() const {
+    const Element* e = GetElement();
+    if (!e) return {};
+    const Vector2 s = e->Size();
+    return {std::max(0.0, s.x), std::max(0.0, s.y)};
+}
+
+const Text::Layout& Text::EnsureLayout(QSizeF box) const {
+    if (_layout && _layout->box == box) return *_layout;
+    auto result = std::make_unique<Layout>();
+    result->box = box;
+    const Qt::Alignment align = HorizontalOf(_alignment);
+    const QString text = ForLayout(_text);
+    const int maxSize = std::max(1, int(std::lround(_fontSize)));
+    const int minSize = std::clamp(int(std::lround(_minFontSize > 0 ? _minFontSize : _fontSize)), 1, maxSize);
+    constexpr double SLACK = 0.5; // rounding in glyph advances must not force a shrink
+
+    auto fits = [&](int size, std::unique_ptr<QTextLayout>* out) {
+        const double lh = size * _lineSpacing;
+        auto layout = MakeLayout(text, Fonts::Get(_role, size, _bold), box.width(), _wrap, align, lh);
+        const bool ok = layout->lineCount() * lh <= box.height() + SLACK && MaxLineWidth(*layout) <= box.width() + SLACK;
+        if (out) *out = std::move(layout);
+        return ok;
+    };
+
+    int chosen = maxSize;
+    std::unique_ptr<QTextLayout> layout;
+    if (!fits(maxSize, &layout)) {
+        // Largest size that fits, by halving the range.
+        int lo = minSize, hi = maxSize - 1;
+        chosen = minSize;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (fits(mid, nullptr)) {
+                chosen = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        const bool ok = fits(chosen, &layout);
+        if (!ok && !_text.isEmpty()) {
+            // Even the minimum does not fit: keep the lines that fit and end the last with "…".
+            const double lh = chosen * _lineSpacing;
+            const QFont font = Fonts::Get(_role, chosen, _bold);
+            const QFontMetricsF fm(font);
+            const int maxLines = _wrap ? std::max(1, int(std::floor((box.height() + SLACK) / lh))) : 1;
+            QString kept;
+            int restStart = 0;
+            if (_wrap) {
+                for (int i = 0; i < maxLines - 1 && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    kept += text.mid(line.textStart(), line.textLength());
+                    restStart = line.textStart() + line.textLength();
+                }
+                if (!kept.isEmpty() && !kept.endsWith(QChar::LineSeparator)) kept += QChar::LineSeparator;
+            }
+            QString rest = text.mid(restStart);
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QString elided = fm.elidedText(rest, Qt::ElideRight, std::max(1.0, box.width()));
+            result->shown = kept + elided;
+            result->truncated = true;
+            layout = MakeLayout(result->shown, font, box.width(), _wrap, align, lh);
+        }
+    }
+    if (!result->truncated) result->shown = text;
+    result->fontSize = chosen;
+    result->lineHeight = chosen * _lineSpacing;
+    result->layout = std::move(layout);
+    _layout = std::move(result);
+    return *_layout;
+}
+
+double Text::AppliedFontSize() const { return EnsureLayout(CurrentBox()).fontSize; }
+
+QString Text::DisplayedText() const {
+    QString s = EnsureLayout(CurrentBox()).shown;
+    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return s;
+}
+
+bool Text::IsTruncated() const { return EnsureLayout(CurrentBox()).truncated; }
+
+int Text::LineCount() const {
+    const auto& l = EnsureLayout(CurrentBox());
+    return l.layout ? l.layout->lineCount() : 0;
+}
+
+Vector2 Text::PreferredSize() const {
+    const double lh = _fontSize * _lineSpacing;
+    auto layout = MakeLayout(ForLayout(_text), Fonts::Get(_role, _fontSize, _bold), 1e7, false, Qt::AlignLeft, lh);
+    return {std::ceil(MaxLineWidth(*layout)), layout->lineCount() * lh};
+}
+
+void Text::Paint(RenderContext& ctx) const {
+    const QRectF rect = ctx.rect;
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    const QColor color = EffectiveColor();
+    const double alpha = color.alphaF() * ctx.opacity;
+    const bool caret = _caretVisible && _caretIndex >= 0;
+    if (alpha <= 0 || (_text.isEmpty() && !caret)) return;
+    const Layout& l = EnsureLayout(rect.size());
+    if (!l.layout) return;
+    QPainter& p = *ctx.painter;
+    const int lines = std::max(1, l.layout->lineCount());
+    const double height = lines * l.lineHeight;
+    double top = rect.top();
+    switch (VerticalOf(_alignment)) {
+    case 0: break;
+    case 1: top += (rect.height() - height) / 2; break;
+    case 2: top += rect.height() - height; break;
+    }
+    const QPointF origin(rect.left(), top);
+    p.save();
+    QColor pen = color;
+    pen.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    p.setPen(pen);
+    if (!_text.isEmpty()) l.layout->draw(&p, origin);
+    if (caret && _caretColor.alpha() > 0) {
+        const QFontMetricsF fm(Fonts::Get(_role, l.fontSize, _bold));
+        double x = rect.left();
+        double y = top + (l.lineHeight - (fm.ascent() + fm.descent())) / 2;
+        if (l.layout->lineCount() > 0) {
+            const int index = std::clamp(_caretIndex, 0, int(l.shown.size()));
+            int lineNo = 0;
+            for (int i = 0; i < l.layout->lineCount(); ++i)
+                if (index >= l.layout->lineAt(i).textStart()) lineNo = i;
+            const QTextLine line = l.layout->lineAt(lineNo);
+            x = origin.x() + line.cursorToX(index);
+            y = origin.y() + line.y();
+        } else {
+            const Qt::Alignment h = HorizontalOf(_alignment);
+            if (h == Qt::AlignHCenter) x = rect.center().x();
+            else if (h == Qt::AlignRight) x = rect.right();
+        }
+        const double w = std::max(4.0, l.fontSize * 0.07);
+        QColor c = _caretColor;
+        c.setAlphaF(float(c.alphaF() * ctx.opacity));
+        p.fillRect(QRectF(x - w / 2, y, w, fm.ascent() + fm.descent()), c);
+    }
+    p.restore();
+}
+
+std::unique_ptr<Component> Text::Clone() const {
+    auto c = std::make_unique<Text>();
+    CopyGraphicTo(*c);
+    c->_text = _text;
+    c->_role = _role;
+    c->_fontSize = _fontSize;
+    c->_minFontSize = _minFontSize;
+    c->_bold = _bold;
+    c->_alignment = _alignment;
+    c->_wrap = _wrap;
+    c->_lineSpacing = _lineSpacing;
+    return c;
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/components/Graphic.h"
+#include "engine/core/Vector2.h"
+#include "engine/render/Fonts.h"
+
+#include <QSizeF>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+
+namespace engine {
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+// Plain text in the element's rect; never rich text, so whatever a player typed is shown as
+// typed. It never overflows its box: it wraps (when wrapping), shrinks step by step down to
+// its minimum size, and then cuts the last line that fits with an ellipsis.
+class Text : public Graphic {
+public:
+    Text();
+
+    const QString& GetText() const { return _text; }
+    void SetText(const QString& text);
+    FontRole Role() const { return _role; }
+    void SetFontRole(FontRole role);
+    double FontSize() const { return _fontSize; }
+    void SetFontSize(double size);
+    // The smallest size shrinking may reach; at or above the font size, the text never shrinks.
+    double MinFontSize() const { return _minFontSize; }
+    void SetMinFontSize(double size);
+    bool Bold() const { return _bold; }
+    void SetBold(bool bold);
+    TextAnchor Alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor alignment);
+    bool Wrap() const { return _wrap; }
+    void SetWrap(bool wrap);
+    double LineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(double factor);
+
+    // The size and text actually drawn in the current rect.
+    double AppliedFontSize() const;
+    QString DisplayedText() const;
+    bool IsTruncated() const;
+    int LineCount() const;
+    // Width and height of the text at its font size, unwrapped.
+    Vector2 PreferredSize() const;
+
+    // An input field's caret: drawn after the given character index while visible.
+    void SetCaret(int index, bool visible, QColor color);
+
+    void Paint(RenderContext& context) const override;
+
+protected:
+    std::unique_ptr<Component> Clone() const override;
+
+private:
+    struct Layout {
+        QSizeF box;
+        double fontSize = 0;
+        QString shown;
+        bool truncated = false;
+        double lineHeight = 0;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    const Layout& EnsureLayout(QSizeF box) const;
+    void Invalidate() { _layout.reset(); }
+    QSizeF CurrentBox() const;
+
+    QString _text;
+    FontRole _role = FontRole::Body;
+    double _fontSize = 48;
+    double _minFontSize = 0;
+    bool _bold = false;
+    TextAnchor _alignment = TextAnchor::MiddleCenter;
+    bool _wrap = true;
+    double _lineSpacing = 1.2;
+    int _caretIndex = -1;
+    bool _caretVisible = false;
+    QColor _caretColor;
+    mutable std::unique_ptr<Layout> _layout;
+};
+
+} // namespace engine

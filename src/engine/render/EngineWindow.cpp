@@ -1,0 +1,82 @@
+#include "engine/render/EngineWindow.h"
+
+#include "engine/Engine.h"
+#include "engine/core/Screen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace engine {
+
+EngineWindow::EngineWindow(Engine& engine) : _engine(engine) {
+    setTitle(QStringLiteral("Whovote"));
+    // A phone-shaped window that fits a desktop screen.
+    const double aspect = double(Screen::Width()) / Screen::Height();
+    const int h = 900;
+    resize(int(h * aspect), h);
+    engine.SetRenderRequest([this] { requestUpdate(); });
+}
+
+QRectF EngineWindow::ScreenRect() const {
+    const QSizeF phone(Screen::Width(), Screen::Height());
+    const QSizeF fitted = phone.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+QPointF EngineWindow::ToScreen(QPointF windowPos) const {
+    const QRectF r = ScreenRect();
+    if (r.width() <= 0 || r.height() <= 0) return {};
+    return {(windowPos.x() - r.left()) * Screen::Width() / r.width(), (windowPos.y() - r.top()) * Screen::Height() / r.height()};
+}
+
+void EngineWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+    _engine.Render(p, ScreenRect());
+}
+
+void EngineWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) _engine.Input().PointerDown(ToScreen(e->position()));
+}
+
+void EngineWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton) _engine.Input().PointerMove(ToScreen(e->position()));
+}
+
+void EngineWindow::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) _engine.Input().PointerUp(ToScreen(e->position()));
+}
+
+void EngineWindow::wheelEvent(QWheelEvent* e) {
+    _engine.Input().Scroll(ToScreen(e->position()), e->angleDelta().y() / 120.0);
+}
+
+void EngineWindow::keyPressEvent(QKeyEvent* e) {
+    using K = KeyInput::Key;
+    if (e->matches(QKeySequence::Paste)) {
+        _engine.Input().Key({K::Paste, QGuiApplication::clipboard()->text()});
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace: _engine.Input().Key(KeyInput::Named(K::Backspace)); return;
+    case Qt::Key_Delete: _engine.Input().Key(KeyInput::Named(K::Delete)); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: _engine.Input().Key(KeyInput::Named(K::Enter)); return;
+    case Qt::Key_Escape: _engine.Input().Key(KeyInput::Named(K::Escape)); return;
+    case Qt::Key_Left: _engine.Input().Key(KeyInput::Named(K::Left)); return;
+    case Qt::Key_Right: _engine.Input().Key(KeyInput::Named(K::Right)); return;
+    case Qt::Key_Home: _engine.Input().Key(KeyInput::Named(K::Home)); return;
+    case Qt::Key_End: _engine.Input().Key(KeyInput::Named(K::End)); return;
+    case Qt::Key_Tab: _engine.Input().Key(KeyInput::Named(K::Tab)); return;
+    default: break;
+    }
+    if (!e->text().isEmpty() && e->text().at(0).isPrint()) _engine.Input().TypeText(e->text());
+}
+
+void EngineWindow::focusOutEvent(QFocusEvent*) { _engine.Input().Cancel(); }
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPainter>
+#include <QRectF>
+#include <QTransform>
+
+namespace engine {
+
+class Engine;
+
+// What a component sees when it draws. The painter's transform maps the element's own space
+// with y downwards (rect's top-left at `rect.topLeft()`) to the device.
+struct RenderContext {
+    QPainter* painter = nullptr;
+    Engine* engine = nullptr;
+    QRectF rect;              // the element's rect, y downwards, relative to its pivot
+    QTransform elementToDevice; // the same mapping the painter has for the element
+    QTransform worldToDevice; // world (y up) to device, for world-space drawing such as trails
+    double opacity = 1;       // accumulated canvas-group alpha
+    double pixelScale = 1;    // device pixels per element unit (for caches of rasterised art)
+    double time = 0;          // unscaled seconds, for blinking carets
+};
+
+} // namespace engine

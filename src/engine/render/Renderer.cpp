@@ -1,0 +1,172 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/Engine.h"
+#include "engine/components/Graphic.h"
+#include "engine/components/Image.h"
+#include "engine/components/RectMask.h"
+#include "engine/components/SoftMask.h"
+#include "engine/core/Screen.h"
+#include "engine/render/RenderContext.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+const QTransform Y_FLIP(1, 0, 0, -1, 0, 0);
+
+struct Pass {
+    Engine* engine;
+    QTransform worldToDevice;
+    QRectF deviceClip; // the viewport, in device coordinates
+    double time;
+};
+
+void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld, const Rect& parentRect,
+                 double parentOpacity);
+
+void DrawChildren(const Pass& pass, QPainter& p, const Element* e, const QTransform& world, const Rect& rect, double opacity) {
+    for (int i = 0; i < e->ChildCount(); ++i) DrawElement(pass, p, e->Child(i), world, rect, opacity);
+}
+
+void DrawGraphics(QPainter& p, const Element* e, RenderContext& ctx, const QTransform& draw) {
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        auto* g = dynamic_cast<const Graphic*>(e->ComponentAt(i));
+        if (!g || !g->IsActiveAndEnabled()) continue;
+        p.setTransform(draw);
+        g->Paint(ctx);
+    }
+}
+
+void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderContext& ctx, const QTransform& draw,
+                    const QTransform& world, const Rect& rect, double opacity, bool showGraphic) {
+    if (showGraphic) DrawGraphics(p, e, ctx, draw);
+    const QRect bounds = draw.mapRect(ctx.rect).intersected(pass.deviceClip).toAlignedRect();
+    if (bounds.isEmpty()) return;
+    // The children go into a layer, which the mask's own coverage then cuts.
+    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QTransform shift = QTransform::fromTranslate(-bounds.x(), -bounds.y());
+    {
+        QPainter lp(&layer);
+        lp.setRenderHints(p.renderHints());
+        Pass inner = pass;
+        inner.worldToDevice = pass.worldToDevice * shift;
+        inner.deviceClip = QRectF(QPointF(0, 0), QSizeF(bounds.size()));
+        DrawChildren(inner, lp, e, world, rect, opacity);
+
+        QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHints(p.renderHints());
+            mp.setTransform(draw * shift);
+            bool drawn = false;
+            for (int i = 0; i < e->ComponentCount(); ++i) {
+                auto* g = dynamic_cast<const Graphic*>(e->ComponentAt(i));
+                if (!g || !g->IsActiveAndEnabled()) continue;
+                RenderContext mctx = ctx;
+                mctx.painter = &mp;
+                mctx.opacity = 1;
+                g->Paint(mctx);
+                drawn = true;
+            }
+            if (!drawn) mp.fillRect(ctx.rect, Qt::black);
+        }
+        lp.resetTransform();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.drawImage(0, 0, mask);
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(bounds.topLeft(), layer);
+    p.restore();
+}
+
+void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld, const Rect& parentRect,
+                 double parentOpacity) {
+    if (!e->ActiveInHierarchy()) return;
+    double opacity = parentOpacity;
+    double visualScale = 1;
+    const SoftMask* softMask = nullptr;
+    bool rectMask = false;
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        const Component* c = e->ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        opacity *= c->RenderOpacity();
+        visualScale *= c->RenderScale();
+        if (auto* sm = dynamic_cast<const SoftMask*>(c)) softMask = sm;
+        else if (dynamic_cast<const RectMask*>(c)) rectMask = true;
+    }
+    if (opacity <= 0.002) return;
+
+    const Rect rect = e->RectIn(parentRect);
+    QTransform local = e->LocalMatrixIn(parentRect);
+    if (visualScale != 1) local = QTransform::fromScale(visualScale, visualScale) * local;
+    const QTransform world = local * parentWorld;
+    const QTransform device = world * pass.worldToDevice;
+    const QTransform draw = Y_FLIP * device;
+
+    RenderContext ctx;
+    ctx.painter = &p;
+    ctx.engine = pass.engine;
+    ctx.rect = QRectF(rect.x, -(rect.y + rect.height), rect.width, rect.height);
+    ctx.elementToDevice = draw;
+    ctx.worldToDevice = pass.worldToDevice;
+    ctx.opacity = opacity;
+    ctx.pixelScale = std::hypot(device.m11(), device.m12());
+    ctx.time = pass.time;
+
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        const Component* c = e->ComponentAt(i);
+        if (c->IsActiveAndEnabled()) c->PaintBehind(ctx);
+    }
+    if (softMask) {
+        DrawSoftMasked(pass, p, e, ctx, draw, world, rect, opacity, softMask->ShowMaskGraphic());
+        return;
+    }
+    DrawGraphics(p, e, ctx, draw);
+    if (rectMask) {
+        p.save();
+        p.setTransform(draw);
+        p.setClipRect(ctx.rect, Qt::IntersectClip);
+        DrawChildren(pass, p, e, world, rect, opacity);
+        p.restore();
+    } else {
+        DrawChildren(pass, p, e, world, rect, opacity);
+    }
+}
+
+} // namespace
+
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target) {
+    engine.UpdateLayout();
+    const double k = target.width() / Screen::Width();
+    p.save();
+    p.fillRect(target, engine.MainCamera().BackgroundColor());
+    const Rect vp = engine.MainCamera().PixelViewport(Screen::Width(), Screen::Height());
+    const QRectF device(target.left() + vp.x * k, target.top() + (Screen::Height() - vp.y - vp.height) * k, vp.width * k,
+                        vp.height * k);
+    const double unitsToDevice = engine.CanvasScale() * k;
+    Pass pass;
+    pass.engine = &engine;
+    pass.worldToDevice = QTransform(unitsToDevice, 0, 0, -unitsToDevice, device.center().x(), device.center().y());
+    pass.deviceClip = device;
+    pass.time = engine.Clock().UnscaledTime();
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.setClipRect(device);
+    DrawElement(pass, p, engine.Root(), QTransform(), Rect(), 1.0);
+    p.restore();
+}
+
+QImage Renderer::RenderToImage(Engine& engine) {
+    QImage image(Screen::Width(), Screen::Height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    Render(engine, p, QRectF(0, 0, Screen::Width(), Screen::Height()));
+    p.end();
+    return image;
+}
+
+} // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/render/ShadowCache.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Key {
+    int w, h, r, blur;
+    QRgb color;
+    bool operator==(const Key& o) const {
+        return w == o.w && h == o.h && r == o.r && blur == o.blur && color == o.color;
+    }
+};
+
+size_t qHash(const Key& k, size_t seed = 0) {
+    return ::qHash(k.w, seed) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color);
+}
+
+QHash<Key, QImage>& Cache() {
+    static QHash<Key, QImage> cache;
+    return cache;
+}
+
+// Three box passes approximate a Gaussian; done on the alpha channel only.
+void BoxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
+    if (radius < 1) return;
+    std::vector<float> tmp(a.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            const float* row = &a[size_t(y) * w];
+            float* out = &tmp[size_t(y) * w];
+            for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                out[x] = sum / float(2 * radius + 1);
+                sum += row[std::clamp(x + radius + 1, 0, w - 1)] - row[std::clamp(x - radius, 0, w - 1)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -radius; y <= radius; ++y) sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[size_t(y) * w + x] = sum / float(2 * radius + 1);
+                sum += tmp[size_t(std::clamp(y + radius + 1, 0, h - 1)) * w + x] -
+                       tmp[size_t(std::clamp(y - radius, 0, h - 1)) * w + x];
+            }
+        }
+    }
+}
+
+} // namespace
+
+QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
+    // Blurring is done at a quarter resolution: a soft shadow has no detail to lose.
+    constexpr int DOWN = 4;
+    const Key key{int(std::lround(size.width())), int(std::lround(size.height())), int(std::lround(radius)),
+                  int(std::lround(blur)), color.rgba()};
+    if (key.w <= 0 || key.h <= 0) return {};
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return *it;
+    if (cache.size() > 64) cache.clear();
+
+    const int pad = key.blur + 2;
+    const int w = std::max(1, (key.w + 2 * pad) / DOWN);
+    const int h = std::max(1, (key.h + 2 * pad) / DOWN);
+    QImage shape(w, h, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.0 / DOWN, 1.0 / DOWN);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(pad, pad, key.w, key.h), key.r, key.r);
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<float> alpha(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = float(qAlpha(line[x])) / 255.f;
+    }
+    BoxBlurAlpha(alpha, w, h, std::max(1, int(std::lround(blur / 2.0 / DOWN))));
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float a = alpha[size_t(y) * w + x] * float(color.alphaF());
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
+        }
+    }
+    cache.insert(key, out);
+    return out;
+}
+
+void ShadowCache::Clear() { Cache().clear(); }
+
+} // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+
+namespace engine {
+
+// Soft shadows of rounded shapes, blurred once per size and kept: cards and popups draw the
+// same shadow every frame.
+class ShadowCache {
+public:
+    // A premultiplied image of the blurred shape in `color`, `blur` device pixels of spread on
+    // every side around a `size` device-pixel shape with corner `radius`.
+    static QImage Get(QSizeF size, double radius, double blur, QColor color);
+    static void Clear();
+};
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace engine {
+
+// A picture to draw in an Image: an SVG drawn by us (rasterised by QtSvg per size and cached)
+// or a decoded raster (a player's picture). Cheap to copy: copies share the art and its cache.
+class Sprite {
+public:
+    Sprite() = default;
+    // "avatar_placeholder" → assets/sprites/avatar_placeholder.svg. Null (with a warning) when
+    // missing or unreadable.
+    static Sprite Load(const QString& name);
+    static Sprite FromSvgFile(const QString& path);
+    static Sprite FromSvgData(const QByteArray& svg, const QString& key);
+    static Sprite FromImage(const QImage& image);
+
+    bool IsNull() const { return !_data; }
+    QSizeF NaturalSize() const;
+    QString Key() const;
+
+    // The sprite rasterised at this pixel size, tinted by `tint` (white keeps it as drawn).
+    QImage Rasterize(QSize pixels, QColor tint = Qt::white) const;
+
+    bool operator==(const Sprite& o) const { return _data == o._data; }
+
+private:
+    struct Data;
+    std::shared_ptr<Data> _data;
+};
+
+} // namespace engine
