@@ -58,7 +58,7 @@ Manager::Manager(ManagerOptions options, EngineFactory factory)
     _engineConfig.maxIncomingBytes = _options.maxIncomingBytes;
     _engineConfig.log = _log;
 
-    _socket.reset(new Socket(*this, nsp, _log));
+    _socket.reset(new Socket(*this, nsp, _log, _options.log ? true : lcSocketIo().isDebugEnabled()));
     _reconnectTimer = MakeTimer();
     _connectTimer = MakeTimer();
     QObject::connect(_reconnectTimer, &QTimer::timeout, [this] { OnReconnectTimer(); });

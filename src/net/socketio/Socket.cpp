@@ -15,8 +15,8 @@ EmitResult AckResponder::Reply(const json& args) const {
     return r;
 }
 
-Socket::Socket(Manager& manager, std::string nsp, LogSink log)
-    : _manager(manager), _nsp(std::move(nsp)), _log(std::move(log)) {}
+Socket::Socket(Manager& manager, std::string nsp, LogSink log, bool debug)
+    : _manager(manager), _nsp(std::move(nsp)), _log(std::move(log)), _debug(debug) {}
 
 Socket::~Socket() = default;
 
@@ -128,8 +128,8 @@ EmitResult Socket::EmitArgs(std::string_view name, const json& args, AckCallback
         _acks.emplace(_nextAckId, std::move(ack));
         _nextAckId = _nextAckId >= MAX_ACK_ID ? 0 : _nextAckId + 1;
     }
-    if (r) Log(LogLevel::Debug, "emit \"" + n + "\" with " + std::to_string(args.size()) + " argument(s)");
-    else Log(LogLevel::Warning, "emit \"" + n + "\" refused: " + r.message);
+    if (!r) Log(LogLevel::Warning, "emit \"" + n + "\" refused: " + r.message);
+    else if (_debug) Log(LogLevel::Debug, "emit \"" + n + "\" with " + std::to_string(args.size()) + " argument(s)");
     return r;
 }
 
@@ -174,7 +174,7 @@ void Socket::OnEngineOpen() {
     if (!r) Log(LogLevel::Warning, "CONNECT not sent: " + r.message);
 }
 
-void Socket::OnPacket(const SocketPacket& packet) {
+void Socket::OnPacket(SocketPacket& packet) {
     switch (packet.type) {
     case SocketType::Connect:
         OnConnectPacket(packet);
@@ -258,22 +258,25 @@ void Socket::OnConnectPacket(const SocketPacket& packet) {
     }
 }
 
-void Socket::OnEventPacket(const SocketPacket& packet) {
+void Socket::OnEventPacket(SocketPacket& packet) {
     if (!_connected) {
         if (static_cast<int>(_receiveBuffer.size()) >= _manager._options.maxBufferedEvents) {
             Log(LogLevel::Warning, "event before the connect acknowledgement dropped: buffer full");
             return;
         }
-        _receiveBuffer.push_back(packet);
+        _receiveBuffer.push_back(std::move(packet));
         return;
     }
     Dispatch(packet);
 }
 
-bool Socket::Dispatch(const SocketPacket& packet) {
+bool Socket::Dispatch(SocketPacket& packet) {
     Event e;
-    e.name = packet.EventName();
-    e.args = packet.EventArgs();
+    // The decoder guarantees a non-empty array with the name first; move, do not copy.
+    json& data = *packet.data;
+    e.name = std::move(data[0].get_ref<std::string&>());
+    data.erase(data.begin());
+    e.args = std::move(data);
     if (packet.id) {
         e.ack._socket = this;
         e.ack._alive = _alive;
@@ -281,7 +284,7 @@ bool Socket::Dispatch(const SocketPacket& packet) {
         e.ack._id = packet.id;
         e.ack._answered = std::make_shared<bool>(false);
     }
-    Log(LogLevel::Debug, "event \"" + e.name + "\" with " + std::to_string(e.args.size()) + " argument(s)");
+    if (_debug) Log(LogLevel::Debug, "event \"" + e.name + "\" with " + std::to_string(e.args.size()) + " argument(s)");
     std::weak_ptr<void> alive = _alive;
     if (!ListenerList<const Event&>::Raise(_onAny, alive, e)) return false;
     auto it = _onEvent.find(e.name);

@@ -111,11 +111,11 @@ private:
     friend class Manager;
     friend class AckResponder;
 
-    Socket(Manager& manager, std::string nsp, LogSink log);
+    Socket(Manager& manager, std::string nsp, LogSink log, bool debug);
 
     // From the Manager.
     void OnEngineOpen();
-    void OnPacket(const SocketPacket& packet);
+    void OnPacket(SocketPacket& packet);  // consumes the packet's data
     void OnSessionLost(const std::string& reason);
     void OnClientClose();
     bool RaiseReconnectAttempt(int attempt);
@@ -123,9 +123,9 @@ private:
     bool RaiseReconnectFailed();
 
     void OnConnectPacket(const SocketPacket& packet);
-    void OnEventPacket(const SocketPacket& packet);
+    void OnEventPacket(SocketPacket& packet);
     void OnAckPacket(const SocketPacket& packet);
-    bool Dispatch(const SocketPacket& packet);
+    bool Dispatch(SocketPacket& packet);
     EmitResult SendPacket(const SocketPacket& packet);
     EmitResult SendAck(std::uint64_t session, std::int64_t id, const nlohmann::json& args);
     void Log(LogLevel level, const std::string& message) const {
@@ -135,6 +135,7 @@ private:
     Manager& _manager;
     std::string _nsp;
     LogSink _log;
+    bool _debug;  // per-event debug lines cost string building: only when someone listens
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 
     bool _connected = false;
