@@ -62,6 +62,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     QtReachability::Options reach;
     reach.useSystemBackend = _options.useSystemNetworkInformation;
     _reachability = std::make_unique<QtReachability>(reach);
+    if (_options.reachabilityOverride) _reachability->SetOverride(_options.reachabilityOverride);
 
     _http = std::make_unique<QtHttp>();
     _images = std::make_unique<QtImages>();

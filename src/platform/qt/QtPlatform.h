@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct QtPlatformOptions {
     std::string dataRoot, cacheRoot, configRoot, picturesDir;
 
     bool useSystemNetworkInformation = true;
+    // Set: the reachability answer from the start (automation against a local server on a machine
+    // without a network route sets true; a "no internet" run sets false).
+    std::optional<bool> reachabilityOverride;
     bool pushEnabled = true;
     bool notificationsAllowed = true;
     std::string initialLanguage = "en";

@@ -43,6 +43,8 @@ TEST(QtPlatformTest, BuildsEveryServiceForTheProfile) {
     ASSERT_EQ(qt->OpenedUrls().size(), 1u);
     EXPECT_EQ(qt->OpenedUrls()[0], "https://example.org/store/whovote");
 
+    EXPECT_FALSE(p.reachability->Override());
+
     // Two profiles are two players.
     auto other = platform::MakeQtPlatform(Options(dir, "p2"));
     EXPECT_NE(other->Bundle().device->DeviceUniqueIdentifier(), p.device->DeviceUniqueIdentifier());
@@ -54,7 +56,9 @@ TEST(QtPlatformTest, NotificationSettingAnswersThePermission) {
     QTemporaryDir dir;
     auto o = Options(dir, "p");
     o.notificationsAllowed = false;
+    o.reachabilityOverride = false;
     auto qt = platform::MakeQtPlatform(o);
+    EXPECT_FALSE(qt->Bundle().reachability->IsInternetReachable());
     EXPECT_EQ(qt->Bundle().permissions->Check(platform::PermissionKind::Notifications), platform::Permission::Denied);
     EXPECT_EQ(qt->Bundle().permissions->Check(platform::PermissionKind::Photos), platform::Permission::Granted);
 }

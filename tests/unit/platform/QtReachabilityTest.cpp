@@ -101,3 +101,16 @@ TEST_F(QtReachabilityTest, RealScanSeesTheLoopbackAndIgnoresIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Whatever this machine offers: with a backend its answer is used, without one the scan's.
+TEST(QtReachabilitySystem, BackendOrScanAnswers) {
+    testsupport::EnsureQtApp();
+    QtReachability::Options o;
+    QtReachability r(o);
+    if (r.UsesSystemBackend()) GTEST_SKIP() << "network information backend loaded; its answer is the system's";
+    EXPECT_EQ(r.IsInternetReachable(), QtReachability::AnyUsable(QtReachability::ScanInterfaces()));
+}
+
+} // namespace
