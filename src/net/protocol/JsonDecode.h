@@ -23,6 +23,10 @@ namespace protocol {
 inline constexpr std::size_t MAX_PAYLOAD_BYTES = 1'000'000;
 inline constexpr int MAX_JSON_DEPTH = 64;
 
+// Whether text nests arrays and objects no deeper than maxDepth (brackets inside strings do not
+// count). DecodeText refuses deeper text before the parser sees it.
+bool WithinJsonDepth(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
+
 template <class T>
 Decoded<T> DecodeText(std::string_view text);
 template <class T>

@@ -37,7 +37,11 @@ std::string TypeError(const PathNode& path, const char* expected, const char* go
     return RenderPath(path) + ": expected " + expected + ", got " + got;
 }
 
-bool WithinDepth(std::string_view text, int maxDepth) {
+} // namespace protocol::detail
+
+namespace protocol {
+
+bool WithinJsonDepth(std::string_view text, int maxDepth) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -64,4 +68,4 @@ bool WithinDepth(std::string_view text, int maxDepth) {
     return true;
 }
 
-} // namespace protocol::detail
+} // namespace protocol

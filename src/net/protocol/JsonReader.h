@@ -29,8 +29,6 @@ struct PathNode {
 
 std::string RenderPath(const PathNode& node);
 std::string TypeError(const PathNode& path, const char* expected, const char* got);
-// Rejects text nested deeper than MAX_JSON_DEPTH before the parser sees it.
-bool WithinDepth(std::string_view text, int maxDepth);
 
 template <class Json> bool Read(const Json& j, std::string& out, const PathNode& path, std::string& error);
 template <class Json> bool Read(const Json& j, std::int32_t& out, const PathNode& path, std::string& error);
@@ -181,7 +179,7 @@ Decoded<T> DecodeTextValue(std::string_view text) {
     if (text.size() > MAX_PAYLOAD_BYTES)
         return Decoded<T>::Fail("payload of " + std::to_string(text.size()) + " bytes is over the limit of " +
                                 std::to_string(MAX_PAYLOAD_BYTES));
-    if (!WithinDepth(text, MAX_JSON_DEPTH))
+    if (!WithinJsonDepth(text, MAX_JSON_DEPTH))
         return Decoded<T>::Fail("JSON nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
     try {
         const auto json = nlohmann::ordered_json::parse(text.begin(), text.end());
