@@ -120,8 +120,11 @@ void Manager::StartAttempt() {
     Engine* engine = valid ? _factory(_engineConfig, std::move(cb)) : nullptr;
     if (!engine) {
         // Reported like any failed attempt, from the event loop, never inside Open().
-        QTimer::singleShot(0, _connectTimer, [this, attempt] {
-            if (attempt != _attempt || _state != State::Opening) return;
+        // The timer object outlives a destroyed Manager until the event loop deletes it, so
+        // the token is checked first.
+        std::weak_ptr<void> alive = _alive;
+        QTimer::singleShot(0, _connectTimer, [this, alive, attempt] {
+            if (alive.expired() || attempt != _attempt || _state != State::Opening) return;
             SessionLost("invalid address");
         });
         return;
