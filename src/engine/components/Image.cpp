@@ -52,7 +52,8 @@ void Image::Paint(RenderContext& ctx) const {
     if (rect.width() <= 0 || rect.height() <= 0) return;
     const QColor color = EffectiveColor();
     const double alpha = color.alphaF() * ctx.opacity;
-    if (alpha <= 0.0) return;
+    const bool outline = _outlineWidth > 0 && _outlineColor.alpha() > 0 && ctx.opacity > 0;
+    if (alpha <= 0.0 && !outline) return;
 
     if (_shadow) {
         const double s = std::max(ctx.pixelScale, 1e-6);
@@ -72,9 +73,14 @@ void Image::Paint(RenderContext& ctx) const {
 
     QRectF fillRect = rect;
     if (_fillAmount < 1) fillRect.setWidth(rect.width() * _fillAmount);
-    if (fillRect.width() <= 0) return;
     const QPainterPath shape = ShapePath(rect);
+    if (alpha > 0 && fillRect.width() > 0) PaintFill(ctx, rect, fillRect, shape, color, alpha);
+    if (outline) PaintOutline(ctx, rect);
+}
 
+void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,
+                      const QColor& color, double alpha) const {
+    QPainter& p = *ctx.painter;
     p.save();
     p.setOpacity(alpha);
     if (_fillAmount < 1) p.setClipRect(fillRect, Qt::IntersectClip);
@@ -108,12 +114,15 @@ void Image::Paint(RenderContext& ctx) const {
         p.drawPath(shape);
     }
     p.restore();
+}
 
-    if (_outlineWidth > 0 && _outlineColor.alpha() > 0) {
+void Image::PaintOutline(RenderContext& ctx, const QRectF& rect) const {
+    QPainter& p = *ctx.painter;
+    {
         p.save();
         const double w = std::min({_outlineWidth, rect.width() / 2, rect.height() / 2});
         const QRectF inner = rect.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        QPen pen(WithAlpha(MultiplyRgb(_outlineColor, Tint()), ctx.opacity * Color().alphaF()), w);
+        QPen pen(WithAlpha(MultiplyRgb(_outlineColor, Tint()), ctx.opacity), w);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

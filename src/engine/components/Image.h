@@ -62,6 +62,10 @@ protected:
     std::unique_ptr<Component> Clone() const override;
 
 private:
+    void PaintFill(RenderContext& context, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,
+                   const QColor& color, double alpha) const;
+    void PaintOutline(RenderContext& context, const QRectF& rect) const;
+
     Sprite _sprite;
     ImageShape _shape = ImageShape::Rect;
     double _cornerRadius = 0;

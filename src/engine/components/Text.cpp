@@ -49,7 +49,8 @@ std::unique_ptr<QTextLayout> MakeLayout(const QString& text, const QFont& font, 
     while (true) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(wrap ? std::max(1.0, width) : 1e7);
+        // Without wrapping the line still spans the box, so alignment places it in the box.
+        line.setLineWidth(std::max(1.0, width));
         line.setPosition(QPointF(0, i * lineHeight + offset));
         ++i;
     }
@@ -177,7 +178,7 @@ int Text::LineCount() const {
 
 Vector2 Text::PreferredSize() const {
     const double lh = _fontSize * _lineSpacing;
-    auto layout = MakeLayout(ForLayout(_text), Fonts::Get(_role, _fontSize, _bold), 1e7, false, Qt::AlignLeft, lh);
+    auto layout = MakeLayout(ForLayout(_text), Fonts::Get(_role, _fontSize, _bold), 1e6, false, Qt::AlignLeft, lh);
     return {std::ceil(MaxLineWidth(*layout)), layout->lineCount() * lh};
 }
 

@@ -90,7 +90,7 @@ Element* UiKit::MakeAvatar(Element* parent, const QString& name, double size, bo
     e->SetSizeDelta({size, size});
     auto* img = e->AddComponent<Image>();
     img->SetShape(ImageShape::Circle);
-    img->SetSprite(Sprite::Load(QStringLiteral("avatar_placeholder")));
+    img->SetSprite(Sprite::Load(QStringLiteral("ui/avatar-placeholder")));
     Element* ring = e->AddChild(QStringLiteral("imgRing"));
     ring->Stretch();
     auto* r = ring->AddComponent<Image>();
