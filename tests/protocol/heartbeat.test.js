@@ -7,11 +7,14 @@ const { startServer, startClient, is, sleep, killAll } = require('./harness');
 
 after(killAll);
 
+// Short pings; where the session must stay up the timeout is generous, because a busy 2-core
+// machine can hold a pong back longer than 200 ms and the server would rightly give up.
 const PING = ['--ping-interval=300', '--ping-timeout=200'];
+const STEADY = ['--ping-interval=300', '--ping-timeout=1500'];
 const FAST_RETRY = ['--delay', '100', '--delay-max', '200', '--randomization', '0'];
 
 test('pings are answered over many intervals and the session stays up', async () => {
-  const server = await startServer(PING);
+  const server = await startServer(STEADY);
   const client = startClient(server.url);
   const conn = await server.next((l) => l.ev === 'connection');
   await client.next(is('connect'));
@@ -25,7 +28,7 @@ test('pings are answered over many intervals and the session stays up', async ()
 });
 
 test('pings keep a polling session alive too', async () => {
-  const server = await startServer([...PING, '--transports=polling']);
+  const server = await startServer([...STEADY, '--transports=polling']);
   const client = startClient(server.url, ['--transports', 'polling']);
   const conn = await server.next((l) => l.ev === 'connection');
   assert.equal(conn.transport, 'polling');
@@ -76,7 +79,7 @@ test('traffic from the server without pings does not keep the link alive', async
 });
 
 test('a killed server is a transport close; the client comes back when the server does', async () => {
-  const server = await startServer(PING);
+  const server = await startServer(STEADY);
   const client = startClient(server.url, [...FAST_RETRY, '--query', 'user_id=p_1']);
   const first = await client.next(is('connect'));
   await server.kill();
@@ -85,7 +88,7 @@ test('a killed server is a transport close; the client comes back when the serve
   await client.next(is('reconnect_attempt'));
   await client.next(is('connect_error'));
   await sleep(300);
-  const revived = await startServer(PING, { port: server.port });
+  const revived = await startServer(STEADY, { port: server.port });
   const conn = await revived.next((l) => l.ev === 'connection');
   assert.equal(conn.query.user_id, 'p_1');
   await client.next(is('reconnect'));

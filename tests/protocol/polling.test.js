@@ -8,7 +8,7 @@ const { startServer, startClient, is, sleep, killAll } = require('./harness');
 after(killAll);
 
 test('falls back to polling when the server refuses the WebSocket', async () => {
-  const server = await startServer(['--transports=polling', '--ping-interval=300', '--ping-timeout=200']);
+  const server = await startServer(['--transports=polling', '--ping-interval=300', '--ping-timeout=1500']);
   const client = startClient(server.url, ['--query', 'user_id=u_9']);  // default: websocket,polling
   const conn = await server.next((l) => l.ev === 'connection');
   assert.equal(conn.transport, 'polling');
@@ -25,7 +25,9 @@ test('falls back to polling when the server refuses the WebSocket', async () => 
   client.send({ disconnect: true });
   await client.next(is('disconnect', { reason: 'io client disconnect' }));
   const gone = await server.next((l) => l.ev === 'disconnect');
-  assert.equal(gone.reason, 'client namespace disconnect');
+  assert.equal(gone.reason, 'client namespace disconnect',
+    JSON.stringify({ client: client.lines.map((l) => [l.type, l.name || l.reason || l.id]),
+      server: server.lines.filter((l) => l.ev !== 'pong').map((l) => [l.ev, l.name || l.reason]) }));
   client.send({ close: true });
   assert.equal((await client.exited).code, 0);
 });

@@ -237,7 +237,9 @@ void Manager::Close() {
     _connectTimer->stop();
     _backoff.Reset();
     const bool wasConnected = _socket->_connected;
-    if (_engine && wasConnected) Send(SocketPacket{SocketType::Disconnect, _socket->_nsp, {}, {}, 0}.Encode());
+    if (_engine && wasConnected &&
+        Send(SocketPacket{SocketType::Disconnect, _socket->_nsp, {}, {}, 0}.Encode()) != EngineSendStatus::Sent)
+        Log(LogLevel::Info, "manager: DISCONNECT not sent, the session was already dead");
     RetireEngine();
     ++_attempt;
     _state = State::Closed;

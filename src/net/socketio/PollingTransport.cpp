@@ -97,14 +97,7 @@ void PollingTransport::OnPostFinished() {
     _post = nullptr;
     reply->deleteLater();
     if (_closing) {
-        // The last words of a graceful stop go out after the POST that was in flight.
-        if (!_finalBody.isEmpty()) {
-            QNetworkReply* last = Post(_finalBody);
-            _finalBody.clear();
-            QObject::connect(last, &QNetworkReply::finished, this, [this] { deleteLater(); });
-        } else {
-            deleteLater();
-        }
+        SendNextFinal();
         return;
     }
     if (_stopped) return;
@@ -141,6 +134,17 @@ void PollingTransport::Resume() {
     if (!_post && _cb.onDrain) _cb.onDrain();
 }
 
+void PollingTransport::SendNextFinal() {
+    if (_finalBodies.empty()) {
+        deleteLater();
+        return;
+    }
+    const QByteArray body = _finalBodies.front();
+    _finalBodies.erase(_finalBodies.begin());
+    _post = Post(body);
+    QObject::connect(_post, &QNetworkReply::finished, this, [this] { OnPostFinished(); });
+}
+
 void PollingTransport::Fail(const std::string& reason, const std::string& description) {
     if (_stopped) return;
     _stopped = true;
@@ -156,17 +160,14 @@ void PollingTransport::Stop(bool graceful, const std::vector<std::string>& final
         // The pending GET is left to the server (it ends it when the session closes): aborting
         // it first would make the server see a transport error before our last words.
         if (_get) _get->disconnect(this);
-        std::vector<std::string> last = finalPackets;
-        last.push_back(EnginePacket{EngineType::Close, {}}.Encode());
-        const std::string body = JoinPayload(last);
+        if (!finalPackets.empty()) {
+            const std::string body = JoinPayload(finalPackets);
+            _finalBodies.emplace_back(body.data(), static_cast<qsizetype>(body.size()));
+        }
+        _finalBodies.push_back(QByteArray(1, static_cast<char>('0' + static_cast<int>(EngineType::Close))));
         _closing = true;
         QTimer::singleShot(CLOSE_GRACE_MS, this, [this] { deleteLater(); });
-        if (_post) {
-            _finalBody = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
-            return;
-        }
-        QNetworkReply* reply = Post(QByteArray(body.data(), static_cast<qsizetype>(body.size())));
-        QObject::connect(reply, &QNetworkReply::finished, this, [this] { deleteLater(); });
+        if (!_post) SendNextFinal();  // else after the POST in flight
         return;
     }
     Release(_get);

@@ -42,8 +42,11 @@ private:
     QByteArray _getBody;
     bool _paused = false;
     std::function<void()> _onPaused;
-    // Graceful stop while a POST is still out: the last body waits for it.
-    QByteArray _finalBody;
+    void SendNextFinal();
+    // Graceful stop: the last bodies, one POST after the other. The close packet goes alone
+    // and last: the server handles a DISCONNECT on its next tick, so a close in the same body
+    // would overtake it.
+    std::vector<QByteArray> _finalBodies;
     bool _closing = false;
 };
 
