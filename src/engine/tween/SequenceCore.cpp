@@ -83,6 +83,13 @@ int SequenceCore::KillItemsOf(const void* targetKey, bool complete) {
     return n;
 }
 
+bool SequenceCore::TargetAlive() const {
+    if (!TweenCore::TargetAlive()) return false;
+    for (const auto& item : _items)
+        if (item.tween && item.tween->HasTarget() && !item.tween->TargetAlive()) return false;
+    return true;
+}
+
 void SequenceCore::GotoItem(Item& item, double local) {
     item.lastLocal = local;
     item.tween->GotoPosition(local);

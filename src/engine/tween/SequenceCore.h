@@ -29,6 +29,10 @@ public:
     // Kills the items aimed at `targetKey`, answering how many.
     int KillItemsOf(const void* targetKey, bool complete);
 
+    // Its callbacks may reach for the elements its tweens animate: when one of those is
+    // destroyed, the whole sequence ends.
+    bool TargetAlive() const override;
+
 protected:
     double LoopDuration() const override { return _duration; }
     void Apply(int loopIndex, double eased, double progress) override;

@@ -66,7 +66,8 @@ public:
     const void* TargetKey() const { return _targetKey; }
     const QString& Id() const { return _id; }
     bool HasTarget() const { return _hasTarget; }
-    bool TargetAlive() const;
+    // False once the target died; a sequence also dies with any target of its tweens.
+    virtual bool TargetAlive() const;
     // Delay plus all loops; an endless tween counts one loop inside a sequence.
     double Span() const;
 

@@ -1,0 +1,100 @@
+#include "EngineFixture.h"
+
+#include "engine/components/Image.h"
+#include "engine/components/SoftMask.h"
+#include "engine/components/Text.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/Sprite.h"
+
+using namespace engine;
+
+namespace {
+QColor PixelAt(const QImage& img, QPointF p) { return img.pixelColor(p.toPoint()); }
+bool Near(QColor a, QColor b, int tol = 3) {
+    return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol && std::abs(a.blue() - b.blue()) <= tol;
+}
+} // namespace
+
+TEST_F(EngineTest, TheScreenRendersAtItsVirtualSizeWithTheCameraBackgroundOutsideTheViewport) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(0x2A, 0x1B, 0x5C));
+    QImage img = engine->RenderToImage();
+    EXPECT_EQ(img.size(), QSize(1284, 2778));
+    EXPECT_TRUE(Near(PixelAt(img, {642, 10}), QColor(0x2A, 0x1B, 0x5C)));
+
+    // The safe-area fitting shrinks the viewport: the rest is black and the canvas still
+    // spans the viewport's full height.
+    engine->MainCamera().SetViewport(Rect(0, 0, 1, 1 - 100.0 / 2778));
+    img = engine->RenderToImage();
+    EXPECT_TRUE(Near(PixelAt(img, {642, 50}), Qt::black));
+    EXPECT_TRUE(Near(PixelAt(img, {642, 150}), QColor(0x2A, 0x1B, 0x5C)));
+    EXPECT_NEAR(engine->CanvasSize().y, 2778, 1e-9);
+}
+
+TEST_F(EngineTest, ChildrenDrawOverParentsInSiblingOrderAndCirclesStayRound) {
+    Element* a = Box(Root(), "a", {0, 0}, {400, 400});
+    a->AddComponent<Image>()->SetColor(Qt::red);
+    Element* b = Box(Root(), "b", {100, 0}, {400, 400});
+    b->AddComponent<Image>()->SetColor(Qt::blue);
+    Element* c = Box(a, "c", {-150, 0}, {80, 80}); // a's child: drawn with a, before b
+    auto* circle = c->AddComponent<Image>();
+    circle->SetColor(Qt::green);
+    circle->SetShape(ImageShape::Circle);
+    const QImage img = engine->RenderToImage();
+    EXPECT_TRUE(Near(PixelAt(img, engine->WorldToScreen({150, 0})), Qt::blue));
+    EXPECT_TRUE(Near(PixelAt(img, engine->WorldToScreen({-50, 0})), Qt::blue)) << "b over a";
+    EXPECT_TRUE(Near(PixelAt(img, engine->WorldToScreen({-105, 150})), Qt::red));
+    EXPECT_TRUE(Near(PixelAt(img, engine->WorldToScreen({-150, 0})), Qt::green));
+    EXPECT_TRUE(Near(PixelAt(img, engine->WorldToScreen({-150 + 36, 36})), Qt::red)) << "outside the circle";
+}
+
+TEST_F(EngineTest, ASoftMaskCutsItsChildrenOnlyWhileSwitchedOn) {
+    Element* hand = Box(Root(), "hand", {0, 0}, {300, 300});
+    auto* shape = hand->AddComponent<Image>();
+    shape->SetShape(ImageShape::Circle);
+    shape->SetColor(QColor(255, 255, 255));
+    auto* mask = hand->AddComponent<SoftMask>();
+    mask->SetShowMaskGraphic(false);
+    Element* inside = Box(hand, "inside", {0, 0}, {600, 600});
+    inside->AddComponent<Image>()->SetColor(Qt::red);
+    const QPointF corner = engine->WorldToScreen({140, 140}); // in the square, outside the circle
+    const QPointF centre = engine->WorldToScreen({0, 0});
+    QImage img = engine->RenderToImage();
+    EXPECT_TRUE(Near(PixelAt(img, centre), Qt::red));
+    EXPECT_TRUE(Near(PixelAt(img, corner), Qt::black));
+    mask->SetEnabled(false);
+    img = engine->RenderToImage();
+    EXPECT_TRUE(Near(PixelAt(img, corner), Qt::red));
+}
+
+TEST_F(EngineTest, SvgSpritesRenderAndAreCachedPerSize) {
+    const Sprite s = Sprite::FromSvgData(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="24" height="24" fill="#FF5A7A"/></svg>)", "test");
+    ASSERT_FALSE(s.IsNull());
+    const QImage a = s.Rasterize({64, 64});
+    const QImage b = s.Rasterize({64, 64});
+    EXPECT_EQ(a.cacheKey(), b.cacheKey()) << "the same size is drawn once";
+    EXPECT_TRUE(Near(a.pixelColor(32, 32), QColor(0xFF, 0x5A, 0x7A)));
+    EXPECT_EQ(s.Rasterize({128, 32}).size(), QSize(128, 32));
+    EXPECT_TRUE(Sprite::Load("no/such/sprite").IsNull());
+    EXPECT_FALSE(Sprite::Load("ui/avatar-placeholder").IsNull());
+}
+
+TEST_F(EngineTest, ColourEmojiDrawInColour) {
+    Fonts::RegisterAll();
+    Element* e = Box(Root(), "emoji", {0, 0}, {400, 400});
+    auto* t = e->AddComponent<Text>();
+    t->SetText(QString::fromUtf8("\xF0\x9F\x8D\x8A")); // a tangerine: orange, whatever the pen colour
+    t->SetFontSize(300);
+    t->SetColor(Qt::white);
+    const QImage img = engine->RenderToImage();
+    int coloured = 0;
+    const QRect area = QRectF(engine->WorldToScreen({-200, 200}), engine->WorldToScreen({200, -200})).toRect();
+    for (int y = area.top(); y < area.bottom(); y += 4)
+        for (int x = area.left(); x < area.right(); x += 4) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 200 && c.blue() < 100) ++coloured;
+        }
+    EXPECT_GT(coloured, 50);
+}
