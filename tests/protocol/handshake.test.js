@@ -73,3 +73,31 @@ test('events sent before the connect acknowledgement are held and delivered afte
   assert.ok(client.lines.indexOf(connect) < client.lines.indexOf(early));
   client.send({ close: true });
 });
+
+test('a server whose certificate does not verify is refused on both transports', async (t) => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { spawnSync } = require('node:child_process');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sio-tls-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const key = path.join(dir, 'key.pem');
+  const cert = path.join(dir, 'cert.pem');
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert,
+    '-days', '1', '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { encoding: 'utf8' });
+  if (made.status !== 0) {
+    t.skip('openssl is not available to make a self-signed certificate');
+    return;
+  }
+  const server = await startServer([`--tls-key=${key}`, `--tls-cert=${cert}`]);
+  const url = `https://127.0.0.1:${server.port}`;
+  for (const transports of ['websocket', 'polling']) {
+    const client = startClient(url, ['--transports', transports, '--no-reconnect', '--timeout', '10000']);
+    const err = await client.next(is('connect_error'));
+    assert.notEqual(err.data.message, 'timeout');
+    assert.equal(client.all(is('connect')).length, 0);
+    assert.equal(server.all((l) => l.ev === 'connection').length, 0);
+    client.send({ close: true });
+    assert.equal((await client.exited).code, 0);
+  }
+});

@@ -10,7 +10,10 @@
 //   --no-upgrades (SIO_NO_UPGRADES=1)           --early: a middleware emits "early" before the
 //   --refuse: a middleware refuses every connection with {message, data}  connect acknowledgement
 //   --quiet: report only listening and connection lines (benchmarks)
+//   --tls-key=FILE --tls-cert=FILE: serve HTTPS/WSS with that key and certificate
+const fs = require('node:fs');
 const http = require('node:http');
+const https = require('node:https');
 const { Server } = require('socket.io');
 
 function option(name, env, fallback) {
@@ -36,7 +39,11 @@ function report(obj) {
   process.stdout.write(JSON.stringify(obj) + '\n');
 }
 
-const httpServer = http.createServer();
+const tlsKey = option('tls-key', null, null);
+const tlsCert = option('tls-cert', null, null);
+const httpServer = tlsKey && tlsCert
+  ? https.createServer({ key: fs.readFileSync(tlsKey), cert: fs.readFileSync(tlsCert) })
+  : http.createServer();
 const io = new Server(httpServer, opts);
 
 if (option('early', null, false)) {
