@@ -238,7 +238,9 @@ TEST_F(ApiControllerTest, ThePushTokenIsNeverLogged) {
     http.RespondLast(500, R"({"status":500,"message":"SECRET-TOKEN rejected"})");
     customlog::SetSink(previousSink);
     EXPECT_EQ(calls, 1);
-    if (isShowLogs) EXPECT_FALSE(lines.empty());
+    if (isShowLogs) {
+        EXPECT_FALSE(lines.empty());
+    }
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("SECRET-TOKEN"), std::string::npos) << line;
         EXPECT_EQ(line.find("device=abc"), std::string::npos) << line; // no query in the log

@@ -254,7 +254,9 @@ TEST(SocketModelsDecode, IntegersAreSigned32Bit) {
     for (const auto& c : cases) {
         const auto decoded = DecodeText<SM::ErrorData>(std::string(R"({"code":)") + c.value + "}");
         EXPECT_EQ(static_cast<bool>(decoded), c.ok) << c.value << " " << decoded.Error();
-        if (decoded && c.ok) EXPECT_EQ(decoded->code, c.expected) << c.value;
+        if (decoded && c.ok) {
+            EXPECT_EQ(decoded->code, c.expected) << c.value;
+        }
     }
 }
 
@@ -271,7 +273,9 @@ TEST(SocketModelsDecode, FloatsAre32Bit) {
     for (const auto& c : cases) {
         const auto decoded = DecodeText<Vector2Data>(std::string(R"({"x":)") + c.value + "}");
         EXPECT_EQ(static_cast<bool>(decoded), c.ok) << c.value << " " << decoded.Error();
-        if (decoded && c.ok) EXPECT_EQ(decoded->x, c.expected) << c.value;
+        if (decoded && c.ok) {
+            EXPECT_EQ(decoded->x, c.expected) << c.value;
+        }
     }
 }
 

@@ -242,7 +242,9 @@ TEST_F(DataManagerTest, VoteStatisticsInSinglePrecision) {
         EXPECT_EQ(DataManager::ToDisplayPercentage(first), c.firstDisplay) << c.name;
         const auto top = store.GetUserWithMaxVotes();
         EXPECT_EQ(top.has_value(), c.top.has_value()) << c.name;
-        if (top && c.top) EXPECT_EQ(top->id, "p" + std::to_string(*c.top)) << c.name;
+        if (top && c.top) {
+            EXPECT_EQ(top->id, "p" + std::to_string(*c.top)) << c.name;
+        }
     }
 }
 
