@@ -8,7 +8,7 @@ const readline = require('node:readline');
 
 const SIOCAT = process.env.SIOCAT;
 // Generous: the machine may be a busy 2-core box running other tests in parallel.
-const WAIT_MS = Number(process.env.PROTOCOL_WAIT_MS || 15000);
+const WAIT_MS = Number(process.env.PROTOCOL_WAIT_MS || 30000);
 
 const children = new Set();
 function killAll() {
@@ -87,7 +87,7 @@ async function startServer(args = [], { port = 0 } = {}) {
   });
   children.add(child);
   const s = new LineStream('server', child);
-  const listening = await s.next((l) => l.ev === 'listening', { what: 'listening line' });
+  const listening = await s.next((l) => l.ev === 'listening', { what: 'listening line', timeout: Math.max(WAIT_MS, 60000) });
   s.port = listening.port;
   s.url = `http://127.0.0.1:${listening.port}`;
   s.pause = () => process.kill(child.pid, 'SIGSTOP');
