@@ -7,6 +7,8 @@
 
 CommandLine::CommandLine()
     : _headless(QStringLiteral("headless"), QStringLiteral("Run without a window (offscreen).")),
+      _automation(QStringLiteral("automation"),
+                  QStringLiteral("Read automation requests (JSON lines) from standard input and answer on standard output.")),
       _screenshot(QStringLiteral("screenshot"),
                   QStringLiteral("Render the current screen at the virtual size to FILE (PNG) and exit."),
                   QStringLiteral("FILE")),
@@ -18,6 +20,7 @@ CommandLine::CommandLine()
     _parser.addHelpOption();
     _parser.addVersionOption();
     _parser.addOption(_headless);
+    _parser.addOption(_automation);
     _parser.addOption(_screenshot);
     _parser.addOption(_screen);
     _parser.addOption(_safeArea);
@@ -75,6 +78,7 @@ std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& argument
     _parser.process(arguments); // --help, --version and unknown options end the process here
     CommandLineOptions o;
     o.headless = _parser.isSet(_headless);
+    o.automation = _parser.isSet(_automation);
     if (_parser.isSet(_screenshot)) {
         o.screenshotPath = _parser.value(_screenshot);
         o.headless = true;

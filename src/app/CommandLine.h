@@ -10,6 +10,7 @@
 // What the command line asked for. Add a field here and its option in CommandLine.
 struct CommandLineOptions {
     bool headless = false;
+    bool automation = false; // requests on stdin, answers on stdout (src/automation)
     QString screenshotPath; // non-empty: render the current screen to this PNG and exit
     int screenWidth = 1284;
     int screenHeight = 2778;
@@ -37,6 +38,7 @@ public:
 private:
     QCommandLineParser _parser;
     QCommandLineOption _headless;
+    QCommandLineOption _automation;
     QCommandLineOption _screenshot;
     QCommandLineOption _screen;
     QCommandLineOption _safeArea;
