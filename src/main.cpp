@@ -2,6 +2,12 @@
 #include "app/CommandLine.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <memory>
+
+#ifdef WHOVOTE_HAS_AUTOMATION
+#include "automation/StdioAutomation.h"
+#endif
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
@@ -15,6 +21,17 @@ int main(int argc, char** argv) {
 
     App app(*options);
     if (!options->screenshotPath.isEmpty()) return app.SaveScreenshot(options->screenshotPath) ? 0 : 1;
+#ifndef WHOVOTE_HAS_AUTOMATION
+    if (options->automation) {
+        std::fputs("whovote: this build has no automation driver (src/automation)\n", stderr);
+        return 2;
+    }
+#endif
     app.Start();
+#ifdef WHOVOTE_HAS_AUTOMATION
+    // Declared after the app, so it goes first: it holds references into the app.
+    std::unique_ptr<automation::StdioAutomation> automation;
+    if (options->automation) automation = automation::StdioAutomation::Start(app);
+#endif
     return QGuiApplication::exec();
 }
