@@ -1,0 +1,15 @@
+#include "device/ImagePictureTarget.h"
+
+#include "engine/components/Image.h"
+#include "engine/render/Sprite.h"
+
+void ImagePictureTarget::SetPicture(const QImage& picture) {
+    engine::Image* image = _image.Get();
+    if (!image) return;
+    image->SetSprite(engine::Sprite::FromImage(picture));
+    image->SetShape(engine::ImageShape::Circle);
+}
+
+void ImagePictureTarget::SetEnabled(bool enabled) {
+    if (engine::Image* image = _image.Get()) image->SetEnabled(enabled);
+}
