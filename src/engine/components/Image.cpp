@@ -1,5 +1,6 @@
 #include "engine/components/Image.h"
 
+#include "engine/render/ImageBlit.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ShadowCache.h"
 
@@ -66,7 +67,7 @@ void Image::Paint(RenderContext& ctx) const {
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
             p.save();
             p.setOpacity(alpha);
-            p.drawImage(target, shadow);
+            BlitImage(p, QRectF(target.topLeft(), QSizeF(shadow.width() / s, shadow.height() / s)), shadow);
             p.restore();
         }
     }
@@ -95,18 +96,54 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
         }
         const QSize pixels(std::max(1, int(std::lround(target.width() * ctx.pixelScale))),
                            std::max(1, int(std::lround(target.height() * ctx.pixelScale))));
-        const QImage art = _sprite.Rasterize(pixels, QColor(color.red(), color.green(), color.blue()));
-        if (_shape != ImageShape::Rect) p.setClipPath(shape, Qt::IntersectClip);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, art);
+        const QColor tint(color.red(), color.green(), color.blue());
+        QImage art;
+        if (_shape == ImageShape::Rect) {
+            art = _sprite.Rasterize(pixels, tint);
+        } else {
+            // The shape is baked into the cached art: a clip path per frame costs far more.
+            const double sx = pixels.width() / target.width(), sy = pixels.height() / target.height();
+            QTransform toPixels;
+            toPixels.scale(sx, sy);
+            toPixels.translate(-target.left(), -target.top());
+            const QPainterPath clip = toPixels.map(shape);
+            const QRectF r = toPixels.mapRect(rect);
+            const quint64 key = (quint64(int(_shape)) << 60) ^ (quint64(std::lround(_cornerRadius * sx)) << 40) ^
+                                (quint64(std::lround(r.x() + 4096)) << 20) ^ quint64(std::lround(r.y() + 4096)) ^
+                                (quint64(std::lround(r.width())) << 8) ^ (quint64(std::lround(r.height())) << 28);
+            art = _sprite.Rasterize(pixels, tint, &clip, key);
+        }
+        BlitImage(p, target, art);
     } else {
         p.setPen(Qt::NoPen);
         if (_gradient) {
-            QLinearGradient g(rect.topLeft(), rect.bottomLeft());
-            g.setColorAt(0, MultiplyRgb(_gradient->top, color));
-            g.setColorAt(1, MultiplyRgb(_gradient->bottom, color));
+            // Drawn once per size into an image: a screen-sized gradient fill every frame is
+            // the most expensive thing on most screens.
+            const QColor top = MultiplyRgb(_gradient->top, color), bottom = MultiplyRgb(_gradient->bottom, color);
+            const QSize px(std::max(1, int(std::lround(rect.width() * ctx.pixelScale))),
+                           std::max(1, int(std::lround(rect.height() * ctx.pixelScale))));
+            const quint64 key = (quint64(top.rgba()) << 32) ^ quint64(bottom.rgba()) ^ (quint64(int(_shape)) << 61) ^
+                                (quint64(std::lround(_cornerRadius * 8)) << 40);
+            if (_gradientImage.size() != px || _gradientKey != key) {
+                QImage img(px, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                QPainter g(&img);
+                g.setRenderHint(QPainter::Antialiasing);
+                g.setPen(Qt::NoPen);
+                QLinearGradient lg(0, 0, 0, px.height());
+                lg.setColorAt(0, top);
+                lg.setColorAt(1, bottom);
+                g.setBrush(lg);
+                const double s = px.width() / rect.width();
+                g.drawPath(ShapePath(_shape, _cornerRadius * s, QRectF(0, 0, px.width(), px.height())));
+                g.end();
+                _gradientImage = img;
+                _gradientKey = key;
+            }
             p.setOpacity(ctx.opacity * Tint().alphaF());
-            p.setBrush(g);
+            BlitImage(p, rect, _gradientImage);
+            p.restore();
+            return;
         } else {
             p.setOpacity(1.0);
             p.setBrush(WithAlpha(color, ctx.opacity));

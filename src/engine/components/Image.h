@@ -3,6 +3,7 @@
 #include "engine/components/Graphic.h"
 #include "engine/render/Sprite.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <optional>
 
@@ -75,6 +76,8 @@ private:
     QColor _outlineColor{Qt::white};
     std::optional<ShadowStyle> _shadow;
     double _fillAmount = 1;
+    mutable QImage _gradientImage;
+    mutable quint64 _gradientKey = 0;
 };
 
 } // namespace engine

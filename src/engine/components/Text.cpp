@@ -1,6 +1,7 @@
 #include "engine/components/Text.h"
 
 #include "engine/core/Element.h"
+#include "engine/render/ImageBlit.h"
 #include "engine/render/RenderContext.h"
 
 #include <QFontMetricsF>
@@ -157,6 +158,8 @@ const Text::Layout& Text::EnsureLayout(QSizeF box) const {
     result->fontSize = chosen;
     result->lineHeight = chosen * _lineSpacing;
     result->layout = std::move(layout);
+    static unsigned generations = 0;
+    result->generation = ++generations;
     _layout = std::move(result);
     return *_layout;
 }
@@ -202,10 +205,36 @@ void Text::Paint(RenderContext& ctx) const {
     }
     const QPointF origin(rect.left(), top);
     p.save();
-    QColor pen = color;
-    pen.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    p.setPen(pen);
-    if (!_text.isEmpty()) l.layout->draw(&p, origin);
+    if (!_text.isEmpty()) {
+        // Rendered at the next eighth-octave of the device scale at or above the current one,
+        // so a text that grows or shrinks is redrawn a few times, not every frame.
+        const double scale = std::exp2(std::ceil(std::log2(std::max(ctx.pixelScale, 1e-3)) * 8) / 8);
+        const QRgb rgb = qRgb(color.red(), color.green(), color.blue());
+        // Glyphs may reach a little outside their lines (descenders, overhangs).
+        const double pad = l.fontSize * 0.3;
+        const QRectF region(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad);
+        if (_rasterGeneration != l.generation || _rasterScale != scale || _rasterColor != rgb || _rasterRegion != region) {
+            const QSize px(std::clamp(int(std::ceil(region.width() * scale)), 1, 4096),
+                           std::clamp(int(std::ceil(region.height() * scale)), 1, 4096));
+            QImage img(px, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter r(&img);
+            r.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            r.scale(scale, scale);
+            r.translate(-region.topLeft());
+            r.setPen(QColor(rgb));
+            l.layout->draw(&r, origin);
+            r.end();
+            _raster = img;
+            _rasterGeneration = l.generation;
+            _rasterScale = scale;
+            _rasterColor = rgb;
+            _rasterRegion = region;
+        }
+        p.setOpacity(std::clamp(alpha, 0.0, 1.0));
+        BlitImage(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster);
+        p.setOpacity(1);
+    }
     if (caret && _caretColor.alpha() > 0) {
         const QFontMetricsF fm(Fonts::Get(_role, l.fontSize, _bold));
         double x = rect.left();

@@ -4,6 +4,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/render/Fonts.h"
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QTextLayout>
@@ -65,6 +66,7 @@ private:
         QString shown;
         bool truncated = false;
         double lineHeight = 0;
+        unsigned generation = 0;
         std::unique_ptr<QTextLayout> layout;
     };
     const Layout& EnsureLayout(QSizeF box) const;
@@ -83,6 +85,13 @@ private:
     bool _caretVisible = false;
     QColor _caretColor;
     mutable std::unique_ptr<Layout> _layout;
+    // The laid-out text drawn once into an image at the device scale, and blitted while
+    // nothing changes: colour emoji are decoded from PNG on every direct draw.
+    mutable QImage _raster;
+    mutable unsigned _rasterGeneration = 0;
+    mutable double _rasterScale = 0;
+    mutable QRgb _rasterColor = 0;
+    mutable QRectF _rasterRegion;
 };
 
 } // namespace engine

@@ -94,8 +94,10 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
             line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
         }
     }
-    cache.insert(key, out);
-    return out;
+    // Kept at full size: scaling it up on every draw would cost more than the memory.
+    const QImage full = out.scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    cache.insert(key, full);
+    return full;
 }
 
 void ShadowCache::Clear() { Cache().clear(); }

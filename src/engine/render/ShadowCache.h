@@ -10,8 +10,8 @@ namespace engine {
 // same shadow every frame.
 class ShadowCache {
 public:
-    // A premultiplied image of the blurred shape in `color`, `blur` device pixels of spread on
-    // every side around a `size` device-pixel shape with corner `radius`.
+    // A premultiplied image of the blurred shape in `color`, `blur` + 2 device pixels of
+    // margin on every side around a `size` device-pixel shape with corner `radius`.
     static QImage Get(QSizeF size, double radius, double blur, QColor color);
     static void Clear();
 };

@@ -21,6 +21,7 @@ struct Sprite::Data {
     struct Entry {
         QSize size;
         QRgb tint;
+        quint64 clip;
         QImage image;
     };
     // Sizes in use stay: an element drawn every frame at one size rasterises once. A small
@@ -83,14 +84,14 @@ QSizeF Sprite::NaturalSize() const { return _data ? _data->natural : QSizeF(); }
 
 QString Sprite::Key() const { return _data ? _data->key : QString(); }
 
-QImage Sprite::Rasterize(QSize pixels, QColor tint) const {
+QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, quint64 clipKey) const {
     if (!_data || pixels.isEmpty()) return {};
     // Nothing rasterises beyond a phone screen's worth of pixels per side.
     pixels = pixels.boundedTo(QSize(4096, 4096));
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
     auto& cache = _data->cache;
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->size == pixels && it->tint == tintKey) {
+        if (it->size == pixels && it->tint == tintKey && it->clip == (clip ? clipKey : 0)) {
             if (it != cache.begin()) cache.splice(cache.begin(), cache, it);
             return cache.front().image;
         }
@@ -118,8 +119,20 @@ QImage Sprite::Rasterize(QSize pixels, QColor tint) const {
             }
             p.drawImage(0, 0, alpha);
         }
+        if (clip) {
+            // Cut with an antialiased edge: clip paths of the raster engine are hard-edged.
+            QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter m(&mask);
+                m.setRenderHint(QPainter::Antialiasing);
+                m.fillPath(*clip, Qt::black);
+            }
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.drawImage(0, 0, mask);
+        }
     }
-    cache.push_front({pixels, tintKey, out});
+    cache.push_front({pixels, tintKey, clip ? clipKey : 0, out});
     while (cache.size() > Data::MAX_ENTRIES) cache.pop_back();
     return out;
 }

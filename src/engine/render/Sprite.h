@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -24,8 +25,10 @@ public:
     QSizeF NaturalSize() const;
     QString Key() const;
 
-    // The sprite rasterised at this pixel size, tinted by `tint` (white keeps it as drawn).
-    QImage Rasterize(QSize pixels, QColor tint = Qt::white) const;
+    // The sprite rasterised at this pixel size, tinted by `tint` (white keeps it as drawn),
+    // optionally cut by an antialiased `clip` path in pixels (a round avatar). `clipKey`
+    // identifies the clip in the cache.
+    QImage Rasterize(QSize pixels, QColor tint = Qt::white, const QPainterPath* clip = nullptr, quint64 clipKey = 0) const;
 
     bool operator==(const Sprite& o) const { return _data == o._data; }
 
