@@ -132,10 +132,7 @@ void ScrollRect::OnDrag(const PointerEventData& event) {
     const double dt = now - _lastDragTime;
     if (dt > 1e-6) {
         // Smooth the release speed over the last few moves.
-        const Vector2 v = moved / dt;
-        _velocity = Vector2::Lerp(_velocity, v, 0.5);
-    } else {
-        _dragMoved += moved;
+        _velocity = Vector2::Lerp(_velocity, moved / dt, 0.5);
     }
     _lastDragTime = now;
 }

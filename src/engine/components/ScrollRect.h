@@ -68,7 +68,6 @@ private:
     double _sensitivity = 60;
     bool _dragging = false;
     Vector2 _velocity;
-    Vector2 _dragMoved;
     double _lastDragTime = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/components/Image.h"
 #include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
+#include "engine/render/EngineWindow.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Sprite.h"
 
@@ -97,4 +98,19 @@ TEST_F(EngineTest, ColourEmojiDrawInColour) {
             if (c.red() > 150 && c.green() < 200 && c.blue() < 100) ++coloured;
         }
     EXPECT_GT(coloured, 50);
+}
+
+TEST_F(EngineTest, TheWindowFitsThePhoneScreenWithBordersAndMapsClicksBack) {
+    engine::EngineWindow window(*engine);
+    window.resize(1000, 1000); // wider than a phone: borders left and right
+    const QRectF r = window.ScreenRect();
+    EXPECT_NEAR(r.height(), 1000, 1e-9);
+    EXPECT_NEAR(r.width(), 1000.0 * 1284 / 2778, 1e-6);
+    EXPECT_NEAR(r.left(), (1000 - r.width()) / 2, 1e-6);
+    const QPointF centre = window.ToScreen(r.center());
+    EXPECT_NEAR(centre.x(), 642, 1e-6);
+    EXPECT_NEAR(centre.y(), 1389, 1e-6);
+    const QPointF corner = window.ToScreen(r.bottomRight());
+    EXPECT_NEAR(corner.x(), 1284, 1e-6);
+    EXPECT_NEAR(corner.y(), 2778, 1e-6);
 }
