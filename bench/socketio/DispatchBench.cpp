@@ -8,7 +8,7 @@
 #include "net/socketio/Manager.h"
 
 using namespace socketio;
-using nlohmann::json;
+using json = socketio::Json;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "net/socketio/Manager.h"
 
-using nlohmann::json;
+using json = socketio::Json;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

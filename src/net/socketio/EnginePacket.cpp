@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/socketio/Json.h"
+
 namespace socketio {
 
 std::string EnginePacket::Encode() const {
@@ -50,7 +52,7 @@ std::string JoinPayload(const std::vector<std::string>& packets) {
 }
 
 Parsed<Handshake> Handshake::Decode(std::string_view text) {
-    using nlohmann::json;
+    using json = socketio::Json;
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return Parsed<Handshake>::Fail("handshake is not a JSON object");
     Handshake h;

@@ -25,7 +25,7 @@ namespace socketio {
 //   auto manager = std::make_unique<socketio::Manager>(options);
 //   manager->Root().OnConnect([](const std::string& sid) { ... });
 //   manager->Root().On<int>("connectData", [](const int& n) { ... });
-//   manager->Root().Emit("joinBattle", nlohmann::json{{"roomCode", pin}});
+//   manager->Root().Emit("joinBattle", socketio::Json{{"roomCode", pin}});
 //   manager->Close();  // or just destroy it
 //
 // With autoConnect the first attempt starts from the event loop, so listeners added right

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/socketio/Json.h"
+
 #include "net/socketio/Backoff.h"
 #include "net/socketio/Log.h"
 
@@ -32,7 +34,7 @@ struct ManagerOptions {
     // are percent-encoded by the client.
     std::vector<std::pair<QString, QString>> query;
     // Sent with every CONNECT, reconnections included. Never logged.
-    std::optional<nlohmann::json> auth;
+    std::optional<socketio::Json> auth;
 
     // In order of preference; when one cannot open the next is tried. With polling first the
     // session upgrades to WebSocket when the server offers it and `upgrade` is on.

@@ -4,7 +4,7 @@
 
 namespace socketio {
 
-using nlohmann::json;
+using json = socketio::Json;
 
 EmitResult AckResponder::Reply(const json& args) const {
     if (!_id) return {EmitStatus::Invalid, "the server asked for no acknowledgement"};

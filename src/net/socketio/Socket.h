@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/socketio/Json.h"
+
 #include "net/socketio/Emit.h"
 #include "net/socketio/ListenerList.h"
 #include "net/socketio/Log.h"
@@ -30,7 +32,7 @@ public:
     AckResponder() = default;
     bool Requested() const { return _id.has_value(); }
     std::optional<std::int64_t> Id() const { return _id; }
-    EmitResult Reply(const nlohmann::json& args = nlohmann::json::array()) const;
+    EmitResult Reply(const socketio::Json& args = socketio::Json::array()) const;
 
 private:
     friend class Socket;
@@ -45,11 +47,11 @@ private:
 // when the server asked for one, the means to acknowledge it.
 struct Event {
     std::string name;
-    nlohmann::json args = nlohmann::json::array();
+    socketio::Json args = socketio::Json::array();
     AckResponder ack;
 };
 
-using AckCallback = std::function<void(const nlohmann::json& args)>;
+using AckCallback = std::function<void(const socketio::Json& args)>;
 
 // The socket of one namespace (the root "/" for the game), owned by its Manager. Listeners and
 // emits run on the thread of the Qt event loop that drives the Manager (the UI thread); there
@@ -67,7 +69,7 @@ public:
     // data: the object of a CONNECT_ERROR packet, or of an error object (type 4) the server sent
     // on a connected socket, or {"message": "..."} for a failure with no such packet ("timeout",
     // "websocket error", "xhr poll error", "transport close", ...).
-    ListenerId OnConnectError(std::function<void(const nlohmann::json& data)> fn);
+    ListenerId OnConnectError(std::function<void(const socketio::Json& data)> fn);
     // reason: "io server disconnect", "io client disconnect", "transport close",
     // "transport error", "ping timeout" or "parse error".
     ListenerId OnDisconnect(std::function<void(const std::string& reason)> fn);
@@ -77,7 +79,7 @@ public:
 
     // --- events
     ListenerId On(const std::string& name, std::function<void(const Event&)> fn);
-    // Typed: the first argument decoded as T (nlohmann::json from_json); an event whose first
+    // Typed: the first argument decoded as T (socketio::Json from_json); an event whose first
     // argument is missing or does not decode is logged and not delivered to this listener.
     template <class T>
     ListenerId On(const std::string& name, std::function<void(const T&)> fn);
@@ -94,11 +96,11 @@ public:
     // game state (a vote for an old question, a second "start") does more harm than a lost one;
     // the caller sees the status and decides.
     EmitResult Emit(std::string_view name);
-    EmitResult Emit(std::string_view name, const nlohmann::json& arg);
-    EmitResult EmitWithAck(std::string_view name, const nlohmann::json& arg, AckCallback ack);
+    EmitResult Emit(std::string_view name, const socketio::Json& arg);
+    EmitResult EmitWithAck(std::string_view name, const socketio::Json& arg, AckCallback ack);
     // args: an array, each element one argument. With an ack callback the server is asked for an
     // acknowledgement; a pending ack is forgotten when its session ends.
-    EmitResult EmitArgs(std::string_view name, const nlohmann::json& args, AckCallback ack = {});
+    EmitResult EmitArgs(std::string_view name, const socketio::Json& args, AckCallback ack = {});
 
     void Connect();     // after any disconnect; no-op while connected, connecting or retrying
     void Disconnect();  // sends DISCONNECT, closes the session, cancels a pending reconnection
@@ -127,7 +129,7 @@ private:
     void OnAckPacket(const SocketPacket& packet);
     bool Dispatch(SocketPacket& packet);
     EmitResult SendPacket(const SocketPacket& packet);
-    EmitResult SendAck(std::uint64_t session, std::int64_t id, const nlohmann::json& args);
+    EmitResult SendAck(std::uint64_t session, std::int64_t id, const socketio::Json& args);
     void Log(LogLevel level, const std::string& message) const {
         if (_log) _log(level, message);
     }
@@ -147,7 +149,7 @@ private:
 
     ListenerId _nextListener = 1;
     ListenerList<const std::string&> _onConnect;
-    ListenerList<const nlohmann::json&> _onConnectError;
+    ListenerList<const socketio::Json&> _onConnectError;
     ListenerList<const std::string&> _onDisconnect;
     ListenerList<int> _onReconnectAttempt;
     ListenerList<int> _onReconnect;
@@ -167,7 +169,7 @@ ListenerId Socket::On(const std::string& name, std::function<void(const T&)> fn)
         std::optional<T> value;
         try {
             value = e.args[0].get<T>();
-        } catch (const nlohmann::json::exception& ex) {
+        } catch (const socketio::Json::exception& ex) {
             Log(LogLevel::Warning, "event \"" + name + "\": argument does not decode (" + ex.what() + ")");
             return;
         }

@@ -4,7 +4,7 @@
 
 namespace socketio {
 
-using nlohmann::json;
+using json = socketio::Json;
 
 namespace {
 

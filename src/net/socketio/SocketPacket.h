@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/socketio/Json.h"
+
 #include "net/socketio/Parsed.h"
 
 namespace socketio {
@@ -30,7 +32,7 @@ struct SocketPacket {
     SocketType type = SocketType::Event;
     std::string nsp = "/";
     std::optional<std::int64_t> id;
-    std::optional<nlohmann::json> data;
+    std::optional<socketio::Json> data;
     int attachments = 0;  // binary packets only
 
     // Text form without the Engine.IO "4" in front. Serializing never throws: invalid UTF-8 in
@@ -40,7 +42,7 @@ struct SocketPacket {
 
     // Event helpers: name is data[0] (decoded EVENT packets always have a string there).
     std::string EventName() const;
-    nlohmann::json EventArgs() const;  // data[1..] as an array, possibly empty
+    socketio::Json EventArgs() const;  // data[1..] as an array, possibly empty
 
     bool operator==(const SocketPacket&) const = default;
 };

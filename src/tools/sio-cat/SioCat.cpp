@@ -2,7 +2,7 @@
 
 #include <array>
 
-using nlohmann::json;
+using json = socketio::Json;
 
 SioCat::SioCat(socketio::ManagerOptions options, Writer write, std::function<void()> quit)
     : _write(std::move(write)), _quit(std::move(quit)) {

@@ -16,7 +16,7 @@
 class SioCat {
 public:
     // One output line: the fields in the order given ("type" first), as one JSON object.
-    using Fields = std::initializer_list<std::pair<const char*, nlohmann::json>>;
+    using Fields = std::initializer_list<std::pair<const char*, socketio::Json>>;
     using Writer = std::function<void(const std::string& line)>;
     static std::string Line(Fields fields);
 

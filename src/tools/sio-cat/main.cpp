@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(auth)) {
         const QByteArray text = parser.value(auth).toUtf8();
-        nlohmann::json j = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        socketio::Json j = socketio::Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
         if (j.is_discarded() || !j.is_object()) return Usage(QStringLiteral("--auth must be a JSON object"));
         options.auth = std::move(j);
     }

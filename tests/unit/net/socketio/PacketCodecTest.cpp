@@ -8,7 +8,7 @@
 #include "net/socketio/Transport.h"
 
 using namespace socketio;
-using nlohmann::json;
+using json = socketio::Json;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(SocketPacketTest, WireExamplesDecodeAndEncodeBack) {
         EXPECT_EQ(p.Value().nsp, c.nsp) << c.text;
         EXPECT_EQ(p.Value().id, c.id) << c.text;
         EXPECT_EQ(p.Value().data, c.data) << c.text;
-        // Object keys print sorted, so compare re-encoded packets by meaning.
+        // Re-encoding keeps the keys in the order they arrived.
         auto again = SocketPacket::Decode(p.Value().Encode());
         ASSERT_TRUE(again) << c.text;
         EXPECT_EQ(again.Value(), p.Value()) << c.text;

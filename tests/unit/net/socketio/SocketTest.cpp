@@ -13,7 +13,7 @@
 #include "net/socketio/Manager.h"
 
 using namespace socketio;
-using nlohmann::json;
+using json = socketio::Json;
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST_F(SocketTest, ConnectErrorWhileConnectingStopsUntilAskedAgain) {
     RunEvents();
     Eng(0)->ServerOpen();
     Eng(0)->ServerSends(R"(4{"message":"not allowed","data":{"x":1}})");
-    EXPECT_EQ(trace, std::vector<std::string>{R"(connect_error {"data":{"x":1},"message":"not allowed"})"});
+    EXPECT_EQ(trace, std::vector<std::string>{R"(connect_error {"message":"not allowed","data":{"x":1}})"}) << "delivered as the server wrote it";
     RunEvents();
     EXPECT_EQ(engines.size(), 1u);
     EXPECT_EQ(manager->GetState(), Manager::State::Closed);
