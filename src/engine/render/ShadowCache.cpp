@@ -28,6 +28,13 @@ QHash<Key, QImage>& Cache() {
     return cache;
 }
 
+// A card whose size is tweened makes a new shadow every frame; past this much, start over.
+constexpr qsizetype MAX_BYTES = 64 * 1024 * 1024;
+qsizetype& CachedBytes() {
+    static qsizetype bytes = 0;
+    return bytes;
+}
+
 // Three box passes approximate a Gaussian; done on the alpha channel only.
 void BoxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
     if (radius < 1) return;
@@ -65,7 +72,10 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
     if (key.w <= 0 || key.h <= 0) return {};
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return *it;
-    if (cache.size() > 64) cache.clear();
+    if (CachedBytes() > MAX_BYTES) {
+        cache.clear();
+        CachedBytes() = 0;
+    }
 
     const int pad = key.blur + 2;
     const int w = std::max(1, (key.w + 2 * pad) / DOWN);
@@ -97,9 +107,13 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
     // Kept at full size: scaling it up on every draw would cost more than the memory.
     const QImage full = out.scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     cache.insert(key, full);
+    CachedBytes() += full.sizeInBytes();
     return full;
 }
 
-void ShadowCache::Clear() { Cache().clear(); }
+void ShadowCache::Clear() {
+    Cache().clear();
+    CachedBytes() = 0;
+}
 
 } // namespace engine
