@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <memory>
 
@@ -11,12 +11,15 @@
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
-    QGuiApplication qtApp(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Whovote"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
+    // A QApplication, not a QGuiApplication: the desktop gallery picker is a file dialog.
+    QApplication qtApp(argc, argv);
+    // The name the per-profile folders (QStandardPaths) are made from.
+    QApplication::setApplicationName(QStringLiteral("whovote"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Whovote"));
+    QApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
 
     CommandLine commandLine;
-    const auto options = commandLine.Parse(QGuiApplication::arguments());
+    const auto options = commandLine.Parse(QApplication::arguments());
     if (!options) return 2;
 
     App app(*options);
@@ -33,5 +36,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<automation::StdioAutomation> automation;
     if (options->automation) automation = automation::StdioAutomation::Start(app);
 #endif
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

@@ -1,35 +1,240 @@
 #include "app/App.h"
 
-#include "app/PlaceholderView.h"
+#include "app/DebugScenes.h"
+#include "app/GameAnalyticsHook.h"
+#include "app/LanguageOverridePreferences.h"
+#include "app/core/CustomLog.h"
+#include "app/core/PreferenceHelper.h"
+#include "app/navigation/ViewManager.h"
+#include "app/placeholders/PlaceholderJoinGameView.h"
+#include "app/placeholders/PlaceholderLanguageSelector.h"
+#include "app/placeholders/PlaceholderScreen.h"
+#include "app/popups/AppPopups.h"
+#include "app/popups/CommonView.h"
+#include "app/popups/NetworkChecker.h"
 #include "engine/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/Fonts.h"
+#include "platform/qt/QtPlatform.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
 
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cstdio>
 
-App::App(const CommandLineOptions& options) : _options(options) {
+namespace {
+constexpr const char* TAG = "[App]";
+
+using Lang = PlaceholderScreen::LanguageRequest;
+
+// A screen that is not built yet, under its real root name.
+engine::Element* Placeholder(engine::Element* canvas, const char* className, const char* role, const char* icon,
+                             std::optional<GameState> state, Lang language, int color) {
+    PlaceholderScreen::Spec spec;
+    spec.className = QString::fromLatin1(className);
+    spec.role = QString::fromLatin1(role);
+    spec.icon = icon;
+    spec.gameState = state;
+    spec.language = language;
+    spec.colorIndex = color;
+    return PlaceholderScreen::Create(canvas, spec)->GetElement();
+}
+} // namespace
+
+App::App(const CommandLineOptions& options, AppEnvironment environment) : _options(options) {
     engine::Fonts::RegisterAll();
     engine::EngineOptions eo;
     eo.screenWidth = options.screenWidth;
     eo.screenHeight = options.screenHeight;
     eo.safeArea = options.safeArea;
+    eo.wallClock = std::move(environment.wallClock);
     _engine = std::make_unique<engine::Engine>(std::move(eo));
-    _placeholder = PlaceholderView::Create(_engine->Root());
     _instance = this;
+
+    BuildPlatform(environment);
+    BindPreferences();
+    ResolveSettings(environment);
+    BuildState();
+    BuildViews();
+    WireServices(environment);
 }
 
 App::~App() {
     if (_driver) _driver->Stop();
     _driver.reset();
     _window.reset();
+    // Components first (they reach the store, the overlays and the preferences), then the
+    // store, then the services they all used.
     _engine.reset();
+    _dataManager.reset();
+    PreferenceHelper::GetInstance().SetStore(nullptr);
+    PreferenceHelper::SetSystemLanguageSource(nullptr);
+    _languageOverride.reset();
+    _qtPlatform.reset();
     if (_instance == this) _instance = nullptr;
 }
 
+IPopups& App::GetPopups() { return *_popups; }
+
+void App::SetGameAnalytics(IGameAnalytics* tracker) { _analytics->SetTarget(tracker); }
+
+// ---- Composition -----------------------------------------------------------------------------
+
+void App::BuildPlatform(AppEnvironment& environment) {
+    if (environment.platform) {
+        _platform = *environment.platform;
+    } else {
+        platform::QtPlatformOptions qo;
+        qo.profile = _options.profile.toStdString();
+        qo.screenWidth = _options.screenWidth;
+        qo.screenHeight = _options.screenHeight;
+        // The safe area as a rectangle with its origin at the bottom-left.
+        const QMarginsF& s = _options.safeArea;
+        qo.safeArea = platform::PixelRect{float(s.left()), float(s.bottom()),
+                                          float(_options.screenWidth - s.left() - s.right()),
+                                          float(_options.screenHeight - s.top() - s.bottom())};
+        qo.automation = _options.automation;
+        _qtPlatform = platform::MakeQtPlatform(std::move(qo));
+        _platform = _qtPlatform->Bundle();
+    }
+    if (!_platform.IsComplete()) CustomLog::LogWarning(TAG, "platform bundle is missing services");
+}
+
+void App::BindPreferences() {
+    platform::IPreferences* store = _platform.preferences;
+    if (store && !_options.language.isEmpty()) {
+        _languageOverride = std::make_unique<LanguageOverridePreferences>(*store, PreferenceHelper::PREF_LANG_APP,
+                                                                           _options.language.toStdString());
+        store = _languageOverride.get();
+        // The game reads its preferences through the override from here on.
+        _platform.preferences = store;
+        CustomLog::Log(TAG, "App language for this run: " + _options.language.toStdString());
+    }
+    PreferenceHelper::GetInstance().SetStore(store);
+    if (platform::IDevice* device = _platform.device)
+        PreferenceHelper::SetSystemLanguageSource([device] { return device->SystemLanguage(); });
+
+    if (platform::ILocalization* localization = _platform.localization) {
+        const std::string language = PreferenceHelper::GetInstance().GetLanguage();
+        if (!localization->SetCurrentLanguage(language))
+            CustomLog::LogWarning(TAG, "No translations for \"" + language + "\"; texts stay in " +
+                                           localization->CurrentLanguage());
+    }
+}
+
+void App::ResolveSettings(const AppEnvironment& environment) {
+    AppSettings::Sources sources;
+    if (!_options.apiUrl.isEmpty()) sources.commandLine["api-url"] = _options.apiUrl.toStdString();
+    if (!_options.socketUrl.isEmpty()) sources.commandLine["socket-url"] = _options.socketUrl.toStdString();
+    sources.environment = environment.environment ? *environment.environment : AppSettings::ProcessEnvironment();
+    if (_platform.device) sources.settingsFile = _platform.device->ConfigPath() + "/settings.ini";
+    _settings = AppSettings::Resolve(sources);
+    AppSettings::SetCurrent(_settings);
+    CustomLog::Log(TAG, "REST " + _settings.apiUrl + ", socket " + _settings.socketUrl + _settings.socketPath);
+}
+
+void App::BuildState() {
+    DataManager::Options options;
+    options.share = _platform.share;
+    _dataManager = std::make_unique<DataManager>(*_platform.device, options);
+    _dataManager->SetScreenCapture([this] { return _engine->RenderToImage(); });
+
+    // The long-lived components sit on elements of their own, ahead of every screen.
+    engine::Element* canvas = _engine->Root();
+    engine::Element* managers = canvas->AddChild(QStringLiteral("Managers"));
+    managers->Stretch();
+    _gameManager = managers->AddChild(QStringLiteral("GameManager"))->AddComponent<GameManager>();
+    _socketHandlerManager =
+        managers->AddChild(QStringLiteral("SocketHandlerManager"))->AddComponent<SocketHandlerManager>();
+    _viewManager = managers->AddChild(QStringLiteral("ViewManager"))->AddComponent<ViewManager>();
+}
+
+void App::BuildViews() {
+    engine::Element* canvas = _engine->Root();
+    ViewManager::Views v;
+    v.mainCanvas = canvas;
+
+    // One line per screen, in drawing order. To put a real view in, replace its placeholder:
+    //   v.lobbyView = LobbyView::Create(canvas)->GetElement();
+    v.splashView = Placeholder(canvas, "SplashView", "Start-up", "ui/icon-star", GameState::Menu, Lang::Hidden, 0);
+    v.enterPlayerView = Placeholder(canvas, "EnterPlayerView", "Player entry", "ui/icon-camera", GameState::Menu,
+                                    Lang::VisibleAnimated, 1);
+    v.levelSelectorView = Placeholder(canvas, "LevelSelectorView", "Level choice", "ui/icon-lightning", GameState::Menu,
+                                      Lang::Hidden, 3);
+    v.themeSelectorView = Placeholder(canvas, "ThemeSelectorView", "Theme choice", "ui/icon-star", GameState::Menu,
+                                      Lang::Leave, 4);
+    v.lobbyView = Placeholder(canvas, "LobbyView", "Lobby", "ui/icon-people", std::nullopt, Lang::Hidden, 5);
+    v.anonymousMode = Placeholder(canvas, "AnonymousGameMode", "Anonymous question", "ui/icon-eye-off",
+                                  GameState::Game, Lang::Hidden, 0);
+    v.exposedGameMode = Placeholder(canvas, "ExposedGameMode", "Exposed question", "ui/icon-eye", GameState::Game,
+                                    Lang::Hidden, 1);
+    v.battleGameMode = Placeholder(canvas, "BattleGameMode", "Battle question", "ui/icon-lightning", GameState::Game,
+                                   Lang::Hidden, 5);
+    v.ceremonyView = Placeholder(canvas, "CeremonyView", "Ceremony", "ui/icon-trophy", GameState::Finish, Lang::Leave, 2);
+    v.gameOverView = Placeholder(canvas, "GameOverView", "Game over", "ui/icon-retry", GameState::Finish, Lang::Leave, 3);
+
+    // The overlays: the PIN screen over the main views, the language button over both.
+    auto* joinGame = PlaceholderJoinGameView::Create(canvas);
+    v.joinGameView = joinGame->GetElement();
+    v.joinGame = joinGame;
+    auto* language = PlaceholderLanguageSelector::Create(canvas);
+    v.languageSelectorPopupView = language->GetElement();
+    v.languageSelector = language;
+
+    _viewManager->SetViews(v);
+}
+
+void App::WireServices(AppEnvironment& environment) {
+    engine::Element* canvas = _engine->Root();
+    // The popups go over every screen: the no-internet popup, then CommonView's overlays.
+    NetworkChecker::Services watch;
+    watch.reachability = _platform.reachability;
+    watch.localization = _platform.localization;
+    watch.gameManager = _gameManager;
+    _networkChecker = NetworkChecker::Create(canvas, watch);
+    _commonView = CommonView::Create(canvas, _platform.localization);
+
+    _popups = std::make_unique<AppPopups>(_commonView, _networkChecker);
+    _analytics = std::make_unique<GameAnalyticsHook>();
+
+    ViewManager::Services views;
+    views.device = _platform.device;
+    views.data = _dataManager.get();
+    _viewManager->SetServices(views);
+
+    GameManager::Services game;
+    game.reachability = _platform.reachability;
+    game.popups = _popups.get();
+    game.socket = _socketHandlerManager;
+    game.navigation = _viewManager;
+    game.analytics = _analytics.get();
+    _gameManager->SetServices(game);
+
+    SocketHandlerManager::Services socket;
+    socket.popups = _popups.get();
+    socket.navigation = _viewManager;
+    socket.analytics = _analytics.get();
+    socket.managerFactory = std::move(environment.socketManagerFactory);
+    socket.socketUrl = _settings.socketUrl;
+    socket.socketPath = _settings.socketPath;
+    _socketHandlerManager->SetServices(std::move(socket));
+}
+
+// ---- Running ---------------------------------------------------------------------------------
+
+void App::Boot() {
+    if (_booted) return;
+    _booted = true;
+    // One frame: every component starts, then the navigator shows the start-up screen.
+    _engine->Tick(1.0 / 60.0);
+    if (!_options.debugShow.isEmpty()) DebugScenes::Show(*this, _options.debugShow);
+    for (const QString& popup : _options.debugPopups) DebugScenes::Raise(*this, popup);
+}
+
 void App::Start() {
+    Boot();
     if (!_options.headless) {
         _window = std::make_unique<engine::EngineWindow>(*_engine);
         _window->show();
@@ -39,6 +244,7 @@ void App::Start() {
 }
 
 bool App::SaveScreenshot(const QString& path, double settleSeconds) {
+    Boot();
     _engine->Advance(settleSeconds);
     const QImage image = _engine->RenderToImage().convertToFormat(QImage::Format_RGB32);
     QSaveFile file(path);

@@ -1,33 +1,91 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/core/AppSettings.h"
+#include "engine/core/IWallClock.h"
+#include "net/dispatch/SocketHandlerManager.h"
+#include "platform/Platform.h"
 
 #include <QString>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace engine {
+class Element;
 class Engine;
 class EngineWindow;
 class FrameDriver;
+class IWallClock;
 } // namespace engine
+namespace platform { class QtPlatform; }
 
-class PlaceholderView;
+class AppPopups;
+class CommonView;
+class DataManager;
+class GameAnalyticsHook;
+class GameManager;
+class IGameAnalytics;
+class IPopups;
+class LanguageOverridePreferences;
+class NetworkChecker;
+class ViewManager;
 
-// The running game: the engine with its canvas, the fonts, the window (unless headless) and
-// the frame driver. One at a time; Instance() is it, cleared when it goes, so a test can build
-// a fresh App.
+// What a test (or the automation driver) swaps when it builds an App. Everything left empty is
+// the real thing.
+struct AppEnvironment {
+    // Services to use instead of the Qt ones, not owned (a FakePlatform's Bundle()).
+    std::optional<platform::Platform> platform;
+    // The wall clock; tests pass an engine::ManualWallClock that moves with the frames.
+    std::unique_ptr<engine::IWallClock> wallClock;
+    // Builds the socket connection (tests: one over a scripted engine).
+    SocketHandlerManager::ManagerFactory socketManagerFactory;
+    // The WHOVOTE_... variables the settings read; none: the process environment.
+    std::optional<std::map<std::string, std::string>> environment;
+};
+
+// The running game and its composition root: the platform services, preferences, settings,
+// the game state, the socket connection, the views and the overlays, wired to each other. One at
+// a time; Instance() is it, cleared when it goes, so a test can build a fresh App.
+//
+// The views are built once, hidden, in BuildViews(); a screen that is not written yet is a
+// placeholder with the real view's root name. Replacing one is one line there.
 class App {
 public:
-    explicit App(const CommandLineOptions& options);
+    explicit App(const CommandLineOptions& options, AppEnvironment environment = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     static App* Instance() { return _instance; }
 
+    // ---- What the app is made of --------------------------------------------------------------
     engine::Engine& GetEngine() { return *_engine; }
+    const CommandLineOptions& Options() const { return _options; }
     bool IsHeadless() const { return _options.headless; }
+    // The services in use (Qt or injected); preferences as the game sees them.
+    const platform::Platform& GetPlatform() const { return _platform; }
+    // The Qt services when the App built them (automation hooks); null with injected services.
+    platform::QtPlatform* GetQtPlatform() const { return _qtPlatform.get(); }
+    const AppSettings& Settings() const { return _settings; }
+    DataManager& GetDataManager() { return *_dataManager; }
+    GameManager& GetGameManager() { return *_gameManager; }
+    SocketHandlerManager& GetSocketHandlerManager() { return *_socketHandlerManager; }
+    ViewManager& GetViewManager() { return *_viewManager; }
+    CommonView& GetCommonView() { return *_commonView; }
+    NetworkChecker& GetNetworkChecker() { return *_networkChecker; }
+    // The overlays as the game state sees them.
+    IPopups& GetPopups();
 
+    // Plugs in the analytics tracker for the game events (enter, complete, exit); null unplugs.
+    // Until one is plugged in the events are logged and dropped.
+    void SetGameAnalytics(IGameAnalytics* tracker);
+
+    // ---- Running --------------------------------------------------------------------------------
+    // Runs the first frame (every component starts, the start-up screen shows) and applies the
+    // debug --show/--popup requests. Start and SaveScreenshot call it; safe to call again.
+    void Boot();
     // Shows the window (unless headless) and starts ticking in real time.
     void Start();
     // Lets the current screen settle for `settleSeconds` of hand-ticked frames, then writes it
@@ -36,11 +94,32 @@ public:
     bool SaveScreenshot(const QString& path, double settleSeconds = 2.0);
 
 private:
+    void BuildPlatform(AppEnvironment& environment);
+    void BindPreferences();
+    void ResolveSettings(const AppEnvironment& environment);
+    void BuildState();
+    void BuildViews();
+    void WireServices(AppEnvironment& environment);
+
     static inline App* _instance = nullptr;
 
     CommandLineOptions _options;
+    std::unique_ptr<platform::QtPlatform> _qtPlatform;
+    platform::Platform _platform;
+    std::unique_ptr<LanguageOverridePreferences> _languageOverride;
+    AppSettings _settings;
+    std::unique_ptr<DataManager> _dataManager;
+    std::unique_ptr<AppPopups> _popups;
+    std::unique_ptr<GameAnalyticsHook> _analytics;
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::EngineWindow> _window;
     std::unique_ptr<engine::FrameDriver> _driver;
-    PlaceholderView* _placeholder = nullptr;
+
+    // Components live on elements of the engine's canvas and go with it.
+    GameManager* _gameManager = nullptr;
+    SocketHandlerManager* _socketHandlerManager = nullptr;
+    ViewManager* _viewManager = nullptr;
+    CommonView* _commonView = nullptr;
+    NetworkChecker* _networkChecker = nullptr;
+    bool _booted = false;
 };

@@ -1,7 +1,11 @@
 #include "app/CommandLine.h"
 
+#include "app/DebugScenes.h"
+
 #include <QRegularExpression>
 #include <QSize>
+#include <QUrl>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +19,20 @@ CommandLine::CommandLine()
       _screen(QStringLiteral("screen"), QStringLiteral("Virtual phone screen size in pixels (default 1284x2778)."),
               QStringLiteral("WxH")),
       _safeArea(QStringLiteral("safe-area"), QStringLiteral("Safe-area insets in pixels (default 0,0,0,0)."),
-                QStringLiteral("L,T,R,B")) {
+                QStringLiteral("L,T,R,B")),
+      _profile(QStringLiteral("profile"),
+               QStringLiteral("Play as an independent player with its own preferences, device id and cache (default: default)."),
+               QStringLiteral("NAME")),
+      _apiUrl(QStringLiteral("api-url"), QStringLiteral("REST server base address for this run, e.g. http://127.0.0.1:3000/api/v1."),
+              QStringLiteral("URL")),
+      _socketUrl(QStringLiteral("socket-url"), QStringLiteral("Game socket server address for this run, e.g. http://127.0.0.1:3000."),
+                 QStringLiteral("URL")),
+      _lang(QStringLiteral("lang"),
+            QStringLiteral("App language for this run (da, de, en, ...); the stored language is left as it is."),
+            QStringLiteral("CODE")),
+      _debugShow(QStringLiteral("show"), QStringLiteral("Debug: show this screen after start-up."), QStringLiteral("VIEW")),
+      _debugPopup(QStringLiteral("popup"), QStringLiteral("Debug: raise this popup after start-up (repeatable)."),
+                  QStringLiteral("STATE")) {
     _parser.setApplicationDescription(QStringLiteral("Whovote: the party game of who would vote for whom."));
     _parser.addHelpOption();
     _parser.addVersionOption();
@@ -24,6 +41,14 @@ CommandLine::CommandLine()
     _parser.addOption(_screenshot);
     _parser.addOption(_screen);
     _parser.addOption(_safeArea);
+    _parser.addOption(_profile);
+    _parser.addOption(_apiUrl);
+    _parser.addOption(_socketUrl);
+    _parser.addOption(_lang);
+    _debugShow.setFlags(QCommandLineOption::HiddenFromHelp);
+    _debugPopup.setFlags(QCommandLineOption::HiddenFromHelp);
+    _parser.addOption(_debugShow);
+    _parser.addOption(_debugPopup);
 }
 
 bool CommandLine::PrepareEnvironment(int argc, char** argv) {
@@ -74,6 +99,21 @@ std::optional<QMarginsF> CommandLine::ParseSafeArea(const QString& text) {
     return QMarginsF(v[0], v[1], v[2], v[3]);
 }
 
+bool CommandLine::IsValidProfile(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return re.match(text).hasMatch();
+}
+
+bool CommandLine::IsValidLanguageCode(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[a-z]{2,3}$"));
+    return re.match(text).hasMatch();
+}
+
+bool CommandLine::IsValidAddress(const QString& text, const QStringList& schemes) {
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme().toLower());
+}
+
 std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& arguments) {
     _parser.process(arguments); // --help, --version and unknown options end the process here
     CommandLineOptions o;
@@ -101,6 +141,50 @@ std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& argument
             return std::nullopt;
         }
         o.safeArea = *safe;
+    }
+    if (_parser.isSet(_profile)) {
+        o.profile = _parser.value(_profile);
+        if (!IsValidProfile(o.profile)) {
+            std::fprintf(stderr, "whovote: --profile wants letters, digits, - and _ (at most 64), such as alice (got \"%s\")\n",
+                         qPrintable(o.profile));
+            return std::nullopt;
+        }
+    }
+    const QStringList web{QStringLiteral("http"), QStringLiteral("https")};
+    const QStringList socket{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"), QStringLiteral("wss")};
+    const std::tuple<const QCommandLineOption*, QString*, const QStringList*, const char*> addresses[] = {
+        {&_apiUrl, &o.apiUrl, &web, "--api-url wants an http(s) address, such as http://127.0.0.1:3000/api/v1"},
+        {&_socketUrl, &o.socketUrl, &socket, "--socket-url wants an http(s) or ws(s) address, such as http://127.0.0.1:3000"},
+    };
+    for (const auto& [option, field, schemes, help] : addresses) {
+        if (!_parser.isSet(*option)) continue;
+        *field = _parser.value(*option);
+        if (!IsValidAddress(*field, *schemes)) {
+            std::fprintf(stderr, "whovote: %s (got \"%s\")\n", help, qPrintable(*field));
+            return std::nullopt;
+        }
+    }
+    if (_parser.isSet(_lang)) {
+        o.language = _parser.value(_lang);
+        if (!IsValidLanguageCode(o.language)) {
+            std::fprintf(stderr, "whovote: --lang wants a language code such as en or fi (got \"%s\")\n",
+                         qPrintable(o.language));
+            return std::nullopt;
+        }
+    }
+    if (_parser.isSet(_debugShow)) {
+        o.debugShow = _parser.value(_debugShow);
+        if (!DebugScenes::IsKnownView(o.debugShow)) {
+            std::fprintf(stderr, "whovote: --show wants one of: %s\n", qPrintable(DebugScenes::ViewNames().join(", ")));
+            return std::nullopt;
+        }
+    }
+    o.debugPopups = _parser.values(_debugPopup);
+    for (const QString& popup : o.debugPopups) {
+        if (!DebugScenes::IsKnownPopup(popup)) {
+            std::fprintf(stderr, "whovote: --popup wants one of: %s\n", qPrintable(DebugScenes::PopupNames().join(", ")));
+            return std::nullopt;
+        }
     }
     return o;
 }

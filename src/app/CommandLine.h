@@ -15,6 +15,16 @@ struct CommandLineOptions {
     int screenWidth = 1284;
     int screenHeight = 2778;
     QMarginsF safeArea; // left, top, right, bottom
+    QString profile = QStringLiteral("default"); // an independent player: own preferences, id, cache
+    QString apiUrl;    // non-empty: the REST base for this run (over environment and settings file)
+    QString socketUrl; // non-empty: the socket server for this run
+    // Non-empty: the app language for this run. Nothing is stored: the stored language stays
+    // as it was, and the game reads this one until the player picks a language in the game.
+    QString language;
+    // Debug (hidden from --help, see src/app/README.md): a screen to show and popups to raise
+    // once the start-up screen is up, to look at them in a screenshot.
+    QString debugShow;
+    QStringList debugPopups;
 };
 
 // Parses the command line with QCommandLineParser. `--help` and `--version` print and exit
@@ -34,6 +44,12 @@ public:
     // Parsing helpers, shared with tests: "1080x1920" and "0,96,0,64".
     static std::optional<QSize> ParseScreenSize(const QString& text);
     static std::optional<QMarginsF> ParseSafeArea(const QString& text);
+    // A profile name is a folder name: letters, digits, "-" and "_", 1 to 64 of them.
+    static bool IsValidProfile(const QString& text);
+    // A language code as the game stores it: two or three lower-case letters.
+    static bool IsValidLanguageCode(const QString& text);
+    // An absolute address with a host and one of the given schemes.
+    static bool IsValidAddress(const QString& text, const QStringList& schemes);
 
 private:
     QCommandLineParser _parser;
@@ -42,4 +58,10 @@ private:
     QCommandLineOption _screenshot;
     QCommandLineOption _screen;
     QCommandLineOption _safeArea;
+    QCommandLineOption _profile;
+    QCommandLineOption _apiUrl;
+    QCommandLineOption _socketUrl;
+    QCommandLineOption _lang;
+    QCommandLineOption _debugShow;
+    QCommandLineOption _debugPopup;
 };
