@@ -8,6 +8,28 @@
 #ifdef WHOVOTE_HAS_AUTOMATION
 #include "automation/StdioAutomation.h"
 #endif
+#ifdef WHOVOTE_HAS_SETUP_VIEWS
+#include "setup/SetupViews.h"
+#endif
+#ifdef WHOVOTE_HAS_PLAY_VIEWS
+#include "play/PlayViews.h"
+#endif
+#ifdef WHOVOTE_HAS_END_VIEWS
+#include "end/EndViews.h"
+#endif
+
+// Each screen layer puts its real views in place of the frame's placeholders.
+static void RegisterScreens() {
+#ifdef WHOVOTE_HAS_SETUP_VIEWS
+    RegisterSetupViews();
+#endif
+#ifdef WHOVOTE_HAS_PLAY_VIEWS
+    RegisterPlayViews();
+#endif
+#ifdef WHOVOTE_HAS_END_VIEWS
+    RegisterEndViews();
+#endif
+}
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
@@ -22,6 +44,7 @@ int main(int argc, char** argv) {
     const auto options = commandLine.Parse(QApplication::arguments());
     if (!options) return 2;
 
+    RegisterScreens();
     App app(*options);
     if (!options->screenshotPath.isEmpty()) return app.SaveScreenshot(options->screenshotPath) ? 0 : 1;
 #ifndef WHOVOTE_HAS_AUTOMATION

@@ -6,6 +6,7 @@
 #include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "app/navigation/ViewManager.h"
+#include "app/navigation/ViewRegistry.h"
 #include "app/placeholders/PlaceholderJoinGameView.h"
 #include "app/placeholders/PlaceholderLanguageSelector.h"
 #include "app/placeholders/PlaceholderScreen.h"
@@ -156,29 +157,30 @@ void App::BuildViews() {
     ViewManager::Views v;
     v.mainCanvas = canvas;
 
-    // One line per screen, in drawing order. To put a real view in, replace its placeholder:
-    //   v.lobbyView = LobbyView::Create(canvas)->GetElement();
-    v.splashView = Placeholder(canvas, "SplashView", "Start-up", "ui/icon-star", GameState::Menu, Lang::Hidden, 0);
-    v.enterPlayerView = Placeholder(canvas, "EnterPlayerView", "Player entry", "ui/icon-camera", GameState::Menu,
-                                    Lang::VisibleAnimated, 1);
-    v.levelSelectorView = Placeholder(canvas, "LevelSelectorView", "Level choice", "ui/icon-lightning", GameState::Menu,
-                                      Lang::Hidden, 3);
-    v.themeSelectorView = Placeholder(canvas, "ThemeSelectorView", "Theme choice", "ui/icon-star", GameState::Menu,
-                                      Lang::Leave, 4);
-    v.lobbyView = Placeholder(canvas, "LobbyView", "Lobby", "ui/icon-people", std::nullopt, Lang::Hidden, 5);
-    v.anonymousMode = Placeholder(canvas, "AnonymousGameMode", "Anonymous question", "ui/icon-eye-off",
-                                  GameState::Game, Lang::Hidden, 0);
-    v.exposedGameMode = Placeholder(canvas, "ExposedGameMode", "Exposed question", "ui/icon-eye", GameState::Game,
-                                    Lang::Hidden, 1);
-    v.battleGameMode = Placeholder(canvas, "BattleGameMode", "Battle question", "ui/icon-lightning", GameState::Game,
-                                   Lang::Hidden, 5);
-    v.ceremonyView = Placeholder(canvas, "CeremonyView", "Ceremony", "ui/icon-trophy", GameState::Finish, Lang::Leave, 2);
-    v.gameOverView = Placeholder(canvas, "GameOverView", "Game over", "ui/icon-retry", GameState::Finish, Lang::Leave, 3);
+    // One line per screen, in drawing order. A screen layer puts its real view in by registering
+    // a factory under the view's class name (ViewRegistry::Register, from main); until then the
+    // placeholder stands in.
+    auto view = [canvas](const char* className, const char* role, const char* icon, std::optional<GameState> state,
+                         Lang language, int accent) {
+        return ViewRegistry::BuildOr(className, canvas, [&] {
+            return Placeholder(canvas, className, role, icon, state, language, accent);
+        });
+    };
+    v.splashView = view("SplashView", "Start-up", "ui/icon-star", GameState::Menu, Lang::Hidden, 0);
+    v.enterPlayerView = view("EnterPlayerView", "Player entry", "ui/icon-camera", GameState::Menu, Lang::VisibleAnimated, 1);
+    v.levelSelectorView = view("LevelSelectorView", "Level choice", "ui/icon-lightning", GameState::Menu, Lang::Hidden, 3);
+    v.themeSelectorView = view("ThemeSelectorView", "Theme choice", "ui/icon-star", GameState::Menu, Lang::Leave, 4);
+    v.lobbyView = view("LobbyView", "Lobby", "ui/icon-people", std::nullopt, Lang::Hidden, 5);
+    v.anonymousMode = view("AnonymousGameMode", "Anonymous question", "ui/icon-eye-off", GameState::Game, Lang::Hidden, 0);
+    v.exposedGameMode = view("ExposedGameMode", "Exposed question", "ui/icon-eye", GameState::Game, Lang::Hidden, 1);
+    v.battleGameMode = view("BattleGameMode", "Battle question", "ui/icon-lightning", GameState::Game, Lang::Hidden, 5);
+    v.ceremonyView = view("CeremonyView", "Ceremony", "ui/icon-trophy", GameState::Finish, Lang::Leave, 2);
+    v.gameOverView = view("GameOverView", "Game over", "ui/icon-retry", GameState::Finish, Lang::Leave, 3);
 
     // The overlays: the PIN screen over the main views, the language button over both.
-    auto* joinGame = PlaceholderJoinGameView::Create(canvas);
-    v.joinGameView = joinGame->GetElement();
-    v.joinGame = joinGame;
+    v.joinGameView = ViewRegistry::BuildOr("JoinGameView", canvas,
+                                           [&] { return PlaceholderJoinGameView::Create(canvas)->GetElement(); });
+    v.joinGame = FindInterface<IJoinGameView>(v.joinGameView);
     auto* language = PlaceholderLanguageSelector::Create(canvas);
     v.languageSelectorPopupView = language->GetElement();
     v.languageSelector = language;
