@@ -47,7 +47,8 @@ constexpr double CLOSE_SIZE = 128;
 constexpr double CLOSE_CENTRE_X = 1086, CLOSE_CENTRE_Y = 292;
 
 constexpr double WHEEL_SIZE = 256;
-constexpr double RESULT_CARD_HEIGHT = 720;
+constexpr double LOADER_DISC_SIZE = 380;
+constexpr double RESULT_CARD_HEIGHT = 660;
 
 QColor WithAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -241,7 +242,15 @@ void CommonView::BuildLoader(Element* root) {
     Element* panel = root->AddChild(QStringLiteral("LoaderPanel"));
     panel->Stretch();
     AddDim(panel, QStringLiteral("imgLoaderDim"), LOADER_DIM_ALPHA);
-    Element* wheel = AddSprite(panel, QStringLiteral("imgLoader"), "ui/loader-wheel", WHEEL_SIZE);
+    // The wheel turns on a dark disc of its own, so it reads over any screen.
+    Element* disc = panel->AddChild(QStringLiteral("imgLoaderDisc"));
+    disc->Place({0.5, 0.5}, {0, 0}, {LOADER_DISC_SIZE, LOADER_DISC_SIZE});
+    auto* discImage = disc->AddComponent<Image>();
+    discImage->SetShape(ImageShape::Circle);
+    discImage->SetColor(WithAlpha(design::ink, 0.92));
+    discImage->SetShadow(design::Shadow());
+    discImage->SetRaycastTarget(false);
+    Element* wheel = AddSprite(disc, QStringLiteral("imgLoader"), "ui/loader-wheel", WHEEL_SIZE);
     wheel->SetAnchor({0.5, 0.5});
     _parts.LoaderPanel = panel;
     _parts.imgLoader = wheel;

@@ -1,0 +1,96 @@
+#include "QtTestApp.h"
+#include "app/popups/NetworkChecker.h"
+#include "engine/Engine.h"
+#include "engine/components/Text.h"
+#include "engine/core/Screen.h"
+#include "platform/fakes/FakeLocalization.h"
+#include "platform/fakes/FakeReachability.h"
+#include "state/GameManager.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class NetworkCheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::EnsureQtApp();
+        localization.SetTable("en", {{"NoInternet", "No internet"}, {"NO_INTERNET_WAITING", "Hang on"}});
+        engine::EngineOptions options;
+        options.wallClock = std::make_unique<engine::ManualWallClock>();
+        engine = std::make_unique<engine::Engine>(std::move(options));
+        game = engine->Root()->AddChild(QStringLiteral("GameManager"))->AddComponent<GameManager>();
+        checker = NetworkChecker::Create(engine->Root(), {&reachability, &localization, game});
+        Frame();
+    }
+    void TearDown() override {
+        engine.reset();
+        engine::Screen::Reset();
+    }
+    void Frame() { engine->Tick(1.0 / 60.0); }
+
+    platform::FakeReachability reachability;
+    platform::FakeLocalization localization;
+    std::unique_ptr<engine::Engine> engine;
+    GameManager* game = nullptr;
+    NetworkChecker* checker = nullptr;
+};
+
+struct WatchCase {
+    GameState state;
+    bool reachable;
+    bool shown;
+};
+
+TEST_F(NetworkCheckerTest, ShowsThePopupWithinOneFrameOnlyWhileAQuestionRunsWithoutInternet) {
+    const WatchCase cases[] = {
+        {GameState::Menu, false, false}, // lobby and menu screens
+        {GameState::Finish, false, false},
+        {GameState::Game, true, false},
+        {GameState::Game, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " reachable " << c.reachable);
+        checker->HideNoInternetPopup();
+        game->SetGameState(c.state);
+        reachability.SetReachable(c.reachable);
+        Frame();
+        EXPECT_EQ(checker->IsNoInternetPopupVisible(), c.shown);
+    }
+    EXPECT_EQ(checker->InternetPopup()->Find(QStringLiteral("txtTitle"))->GetComponent<engine::Text>()->GetText(),
+              "No internet");
+}
+
+TEST_F(NetworkCheckerTest, ThePopupStaysAfterTheNetworkReturnsUntilItIsHidden) {
+    game->SetGameState(GameState::Game);
+    reachability.SetReachable(false);
+    Frame();
+    ASSERT_TRUE(checker->IsNoInternetPopupVisible());
+    reachability.SetReachable(true);
+    engine->Advance(2.0);
+    EXPECT_TRUE(checker->IsNoInternetPopupVisible());
+    game->SetGameState(GameState::Menu);
+    Frame();
+    EXPECT_TRUE(checker->IsNoInternetPopupVisible());
+
+    // The server's next question hides it.
+    checker->HideNoInternetPopup();
+    EXPECT_FALSE(checker->IsNoInternetPopupVisible());
+    // Hidden while still offline in a question, the watch raises it again next frame.
+    game->SetGameState(GameState::Game);
+    reachability.SetReachable(false);
+    checker->HideNoInternetPopup();
+    Frame();
+    EXPECT_TRUE(checker->IsNoInternetPopupVisible());
+}
+
+TEST_F(NetworkCheckerTest, WithoutAGameControllerTheWatchIsIdle) {
+    checker->SetServices({&reachability, &localization, nullptr});
+    game->GetElement()->Destroy(); // GameManager::Instance goes with it
+    reachability.SetReachable(false);
+    Frame();
+    EXPECT_FALSE(checker->IsNoInternetPopupVisible());
+}
+
+} // namespace
