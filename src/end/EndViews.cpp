@@ -1,0 +1,5 @@
+#include "end/EndViews.h"
+
+void RegisterCeremonyViews();
+
+void RegisterEndViews() { RegisterCeremonyViews(); }

@@ -1,0 +1,4 @@
+#include "app/navigation/ViewRegistry.h"
+
+// Ceremony and game over.
+void RegisterCeremonyViews() {}

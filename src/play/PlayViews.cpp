@@ -1,0 +1,9 @@
+#include "play/PlayViews.h"
+
+void RegisterAnonymousViews();
+void RegisterBattleViews();
+
+void RegisterPlayViews() {
+    RegisterAnonymousViews();
+    RegisterBattleViews();
+}

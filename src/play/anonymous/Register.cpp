@@ -1,0 +1,4 @@
+#include "app/navigation/ViewRegistry.h"
+
+// Question timer, anonymous question and result.
+void RegisterAnonymousViews() {}

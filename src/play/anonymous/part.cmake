@@ -1,0 +1,1 @@
+target_sources(whovote_play PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Register.cpp)

@@ -1,0 +1,11 @@
+#include "setup/SetupViews.h"
+
+void RegisterEntryViews();
+void RegisterRoomViews();
+void RegisterPickerViews();
+
+void RegisterSetupViews() {
+    RegisterEntryViews();
+    RegisterRoomViews();
+    RegisterPickerViews();
+}

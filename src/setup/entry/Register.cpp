@@ -1,0 +1,4 @@
+#include "app/navigation/ViewRegistry.h"
+
+// Player entry, level and theme choice, player widgets.
+void RegisterEntryViews() {}

@@ -1,0 +1,4 @@
+#include "app/navigation/ViewRegistry.h"
+
+// Mood and question pickers.
+void RegisterPickerViews() {}

@@ -1,0 +1,4 @@
+#include "app/navigation/ViewRegistry.h"
+
+// Room PIN and lobby.
+void RegisterRoomViews() {}
