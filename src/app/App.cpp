@@ -3,6 +3,7 @@
 #include "app/DebugScenes.h"
 #include "app/GameAnalyticsHook.h"
 #include "app/LanguageOverridePreferences.h"
+#include "app/language/LanguageSelectorPopupView.h"
 #include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "app/navigation/ViewManager.h"
@@ -13,6 +14,8 @@
 #include "app/popups/AppPopups.h"
 #include "app/popups/CommonView.h"
 #include "app/popups/NetworkChecker.h"
+#include "app/splash/SplashView.h"
+#include "app/splash/StartupServices.h"
 #include "engine/Engine.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/render/EngineWindow.h"
@@ -150,6 +153,8 @@ void App::BuildState() {
     _socketHandlerManager =
         managers->AddChild(QStringLiteral("SocketHandlerManager"))->AddComponent<SocketHandlerManager>();
     _viewManager = managers->AddChild(QStringLiteral("ViewManager"))->AddComponent<ViewManager>();
+    // Device services; the safe area fits the camera before any view measures the canvas.
+    StartupServices::Install(managers, _platform);
 }
 
 void App::BuildViews() {
@@ -166,7 +171,7 @@ void App::BuildViews() {
             return Placeholder(canvas, className, role, icon, state, language, accent);
         });
     };
-    v.splashView = view("SplashView", "Start-up", "ui/icon-star", GameState::Menu, Lang::Hidden, 0);
+    v.splashView = SplashView::Create(canvas)->GetElement();
     v.enterPlayerView = view("EnterPlayerView", "Player entry", "ui/icon-camera", GameState::Menu, Lang::VisibleAnimated, 1);
     v.levelSelectorView = view("LevelSelectorView", "Level choice", "ui/icon-lightning", GameState::Menu, Lang::Hidden, 3);
     v.themeSelectorView = view("ThemeSelectorView", "Theme choice", "ui/icon-star", GameState::Menu, Lang::Leave, 4);
@@ -181,7 +186,7 @@ void App::BuildViews() {
     v.joinGameView = ViewRegistry::BuildOr("JoinGameView", canvas,
                                            [&] { return PlaceholderJoinGameView::Create(canvas)->GetElement(); });
     v.joinGame = FindInterface<IJoinGameView>(v.joinGameView);
-    auto* language = PlaceholderLanguageSelector::Create(canvas);
+    auto* language = LanguageSelectorPopupView::Create(canvas);
     v.languageSelectorPopupView = language->GetElement();
     v.languageSelector = language;
 
@@ -222,6 +227,7 @@ void App::WireServices(AppEnvironment& environment) {
     socket.socketUrl = _settings.socketUrl;
     socket.socketPath = _settings.socketPath;
     _socketHandlerManager->SetServices(std::move(socket));
+    StartupServices::Wire(*this);
 }
 
 // ---- Running ---------------------------------------------------------------------------------

@@ -56,6 +56,8 @@ const std::vector<std::string>& LanguageSelectorPopupView::OfferedLanguages() {
     return codes;
 }
 
+LanguageSelectorPopupView* LanguageSelectorPopupView::Create(Element* canvas) { return Create(canvas, Services{}); }
+
 LanguageSelectorPopupView* LanguageSelectorPopupView::Create(Element* canvas, const Services& services) {
     Element* root = canvas->AddChild(QStringLiteral("LanguageSelectorPopupView"));
     root->Stretch();

@@ -49,7 +49,8 @@ public:
     };
 
     // Builds the control under `canvas` in a root named "LanguageSelectorPopupView", hidden.
-    static LanguageSelectorPopupView* Create(engine::Element* canvas, const Services& services = {});
+    static LanguageSelectorPopupView* Create(engine::Element* canvas);
+    static LanguageSelectorPopupView* Create(engine::Element* canvas, const Services& services);
     ~LanguageSelectorPopupView() override;
     void SetServices(const Services& services) { _services = services; }
 

@@ -76,6 +76,8 @@ Element* AddSprite(Element* parent, const QString& name, const char* sprite, dou
 
 } // namespace
 
+SplashView* SplashView::Create(Element* canvas) { return Create(canvas, Services{}); }
+
 SplashView* SplashView::Create(Element* canvas, const Services& services) {
     Element* root = canvas->AddChild(QStringLiteral("SplashView"));
     root->Stretch();

@@ -51,7 +51,8 @@ public:
     };
 
     // Builds the screen under `canvas` in a root named "SplashView", hidden.
-    static SplashView* Create(engine::Element* canvas, const Services& services = {});
+    static SplashView* Create(engine::Element* canvas);
+    static SplashView* Create(engine::Element* canvas, const Services& services);
     ~SplashView() override;
     void SetServices(const Services& services) { _services = services; }
     const Services& GetServices() const { return _services; }
