@@ -1,6 +1,7 @@
 'use strict';
 // Starts the reference server and real client processes, and talks the automation protocol to
 // them: one JSON request per line on stdin, one JSON answer per line on stdout, logs on stderr.
+// See README.md in this folder.
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -10,7 +11,27 @@ const path = require('node:path');
 const readline = require('node:readline');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const ARTIFACTS = path.join(ROOT, 'build', 'e2e-artifacts');
+const ARTIFACTS = process.env.WHOVOTE_E2E_ARTIFACTS || path.join(ROOT, 'build', 'e2e-artifacts');
+// Lines of a client's or the server's log kept for the artifacts (a sanitizer build is chatty).
+const LOG_LINES = 20000;
+
+// Every process started here, so a test run that dies still leaves none behind.
+const live = new Set();
+process.on('exit', () => {
+  for (const proc of live) {
+    try { proc.kill('SIGKILL'); } catch { /* already gone */ }
+  }
+});
+function track(proc) {
+  live.add(proc);
+  proc.once('exit', () => live.delete(proc));
+  return proc;
+}
+
+function pushLines(buffer, chunk) {
+  for (const l of chunk.toString().split('\n')) if (l) buffer.push(l);
+  if (buffer.length > LOG_LINES) buffer.splice(0, buffer.length - LOG_LINES);
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -44,6 +65,18 @@ function waitForPort(port, timeoutMs) {
   });
 }
 
+// Polls `check` (sync or async) until it answers something truthy; rejects with `what` after
+// `timeoutMs`. For conditions outside the client (server log lines, files, process exit).
+async function until(check, what, timeoutMs = 30000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > deadline) throw new Error(`gave up after ${timeoutMs} ms waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, everyMs));
+  }
+}
+
 // The reference server on a free port with its own data folder. `restart()` kills it hard (as a
 // crash would) and starts it again on the same port and data.
 async function startServer(options = {}) {
@@ -55,6 +88,10 @@ async function startServer(options = {}) {
     '--time-limit', String(options.timeLimit ?? 20000),
     '--questions', String(options.questions ?? 3),
     '--bot-delay', String(options.botDelay ?? 300)];
+  if (options.botGap !== undefined) args.push('--bot-gap', String(options.botGap));
+  if (options.botVoteDelay !== undefined) args.push('--bot-vote-delay', String(options.botVoteDelay));
+  if (options.grace !== undefined) args.push('--grace', String(options.grace));
+  if (options.roomSize !== undefined) args.push('--room-size', String(options.roomSize));
   if (options.latestVersion) args.push('--latest-version', options.latestVersion);
   if (options.minVersion) args.push('--min-version', options.minVersion);
   for (const a of options.extraArgs || []) args.push(a);
@@ -66,21 +103,25 @@ async function startServer(options = {}) {
     log: [],
     proc: null,
     async start() {
-      this.proc = spawn(process.execPath, args, { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] });
-      const collect = (chunk) => { for (const l of chunk.toString().split('\n')) if (l) this.log.push(l); };
+      this.proc = track(spawn(process.execPath, args, { cwd: ROOT, stdio: ['ignore', 'pipe', 'pipe'] }));
+      const collect = (chunk) => pushLines(this.log, chunk);
       this.proc.stdout.on('data', collect);
       this.proc.stderr.on('data', collect);
-      await waitForPort(port, 20000);
+      await waitForPort(port, 30000);
+    },
+    // Resolves with the first log line matching `re` (a RegExp) from line `from` on.
+    logLine(re, timeoutMs = 30000, from = 0) {
+      return until(() => this.log.slice(from).find((l) => re.test(l)), `server log line ${re}`, timeoutMs);
     },
     async kill() {
-      if (!this.proc || this.proc.exitCode !== null) return;
+      if (!this.proc || this.proc.exitCode !== null || this.proc.signalCode !== null) return;
       const exited = new Promise((r) => this.proc.once('exit', r));
       this.proc.kill('SIGKILL');
       await exited;
     },
     async restart() { await this.kill(); await this.start(); },
     async stop() {
-      if (!this.proc || this.proc.exitCode !== null) return;
+      if (!this.proc || this.proc.exitCode !== null || this.proc.signalCode !== null) return;
       const exited = new Promise((r) => this.proc.once('exit', r));
       this.proc.kill('SIGTERM');
       const timer = setTimeout(() => this.proc.kill('SIGKILL'), 5000);
@@ -92,21 +133,38 @@ async function startServer(options = {}) {
   return server;
 }
 
+// An answer with ok:false, as an Error that keeps the answer (and the state a failed wait sends).
+class AutomationError extends Error {
+  constructor(client, cmd, args, answer) {
+    let message = `${client}: ${cmd} ${JSON.stringify(args)} failed: ${answer.error}`;
+    if (answer.state) message += `\n  state: ${JSON.stringify(answer.state)}`;
+    super(message);
+    this.answer = answer;
+  }
+}
+
 class Client {
   constructor(name, proc, home) {
     this.name = name;
     this.proc = proc;
     this.home = home;
     this.stderr = [];
+    this.unparsed = []; // stdout lines that were not JSON (there must be none)
     this.nextId = 1;
     this.pending = new Map();
     this.exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve({ code, signal })));
-    proc.stderr.on('data', (c) => { for (const l of c.toString().split('\n')) if (l) this.stderr.push(l); });
+    proc.stderr.on('data', (c) => pushLines(this.stderr, c));
+    // A client that went away must not crash the test run with EPIPE; its pending requests fail.
+    proc.stdin.on('error', () => {});
     readline.createInterface({ input: proc.stdout }).on('line', (line) => {
       let msg;
-      try { msg = JSON.parse(line); } catch { this.stderr.push(`[harness] not JSON on stdout: ${line}`); return; }
+      try { msg = JSON.parse(line); } catch {
+        this.unparsed.push(line);
+        this.stderr.push(`[harness] not JSON on stdout: ${line}`);
+        return;
+      }
       const waiter = this.pending.get(msg.id);
-      if (waiter) { this.pending.delete(msg.id); waiter.resolve(msg); }
+      if (waiter) { this.pending.delete(msg.id); waiter.resolve(msg); } else if (this.onStray) this.onStray(msg);
     });
     this.exited.then(({ code, signal }) => {
       for (const [, w] of this.pending) w.reject(new Error(`${name} exited (${code ?? signal}) before answering`));
@@ -114,20 +172,29 @@ class Client {
     });
   }
 
+  get running() { return this.proc.exitCode === null && this.proc.signalCode === null; }
+
   // Sends one request and resolves with the whole answer ({id, ok, result|error}).
-  raw(request, timeoutMs = 30000) {
+  raw(request, timeoutMs = 60000) {
     const id = request.id ?? this.nextId++;
     const msg = { ...request, id };
+    return this.send(JSON.stringify(msg), id, timeoutMs);
+  }
+
+  // Sends a line as it is and resolves with the answer that carries `id` (null for a line
+  // whose id cannot be read: only one such line may be outstanding at a time).
+  send(line, id, timeoutMs = 60000) {
     return new Promise((resolve, reject) => {
+      if (!this.running) { reject(new Error(`${this.name} is not running`)); return; }
       const timer = setTimeout(() => {
         this.pending.delete(id);
-        reject(new Error(`${this.name}: no answer to ${JSON.stringify(msg)} within ${timeoutMs} ms`));
+        reject(new Error(`${this.name}: no answer to ${line.slice(0, 200)} within ${timeoutMs} ms`));
       }, timeoutMs);
       this.pending.set(id, {
         resolve: (a) => { clearTimeout(timer); resolve(a); },
         reject: (e) => { clearTimeout(timer); reject(e); },
       });
-      this.proc.stdin.write(JSON.stringify(msg) + '\n');
+      this.proc.stdin.write(line + '\n');
     });
   }
 
@@ -136,24 +203,52 @@ class Client {
   // Sends a command and resolves with its result; rejects with the client's reason when ok is false.
   async cmd(cmd, args = {}, timeoutMs) {
     const answer = await this.raw({ cmd, ...args }, timeoutMs);
-    if (!answer.ok) throw new Error(`${this.name}: ${cmd} ${JSON.stringify(args)} failed: ${answer.error}`);
+    if (!answer.ok) throw new AutomationError(this.name, cmd, args, answer);
     return answer.result;
   }
 
+  // Sends a command that must fail; resolves with the error sentence.
+  async refused(cmd, args = {}, timeoutMs) {
+    const answer = await this.raw({ cmd, ...args }, timeoutMs);
+    if (answer.ok) throw new Error(`${this.name}: ${cmd} ${JSON.stringify(args)} was expected to fail, got ${JSON.stringify(answer.result)}`);
+    return answer.error;
+  }
+
   state() { return this.cmd('state'); }
+  find(p) { return this.cmd('find', { path: p }); }
   click(p) { return this.cmd('click', { path: p }); }
+  tap(x, y) { return this.cmd('tap', { x, y }); }
   type(p, text) { return this.cmd('type', { path: p, text }); }
-  // `what` is {view}, {path}, {text} or {popup}; timeout in seconds, answered before the harness gives up.
-  waitFor(what, timeout = 30) { return this.cmd('wait', { ...what, timeout }, (timeout + 15) * 1000); }
+  key(name) { return this.cmd('key', { name }); }
+  // `what` is {view}, {path}, {text}, {popup} or {frames}; timeout in seconds, answered by the
+  // client before the harness gives up on it.
+  waitFor(what, timeout = 60) { return this.cmd('wait', { ...what, timeout }, (timeout + 30) * 1000); }
   screenshot(file) { return this.cmd('screenshot', { file }); }
 
+  // Resolves once the client answers requests (its frame loop runs).
+  async ready(timeoutSeconds = 120) {
+    await this.cmd('wait', { frames: 1, timeout: timeoutSeconds }, (timeoutSeconds + 30) * 1000);
+    return this;
+  }
+
+  // Whether `view` is still the stand-in for a screen not built yet (its card names the class).
+  async isPlaceholder(view) {
+    const a = await this.raw({ cmd: 'find', path: `${view}/txtClassName` });
+    return a.ok && a.result.text === view;
+  }
+
   async quit() {
-    if (this.proc.exitCode !== null) return this.exited;
-    try { await this.raw({ cmd: 'quit' }, 5000); } catch { /* it may exit before answering */ }
-    const timer = setTimeout(() => this.proc.kill('SIGKILL'), 10000);
+    if (!this.running) return this.exited;
+    try { await this.raw({ cmd: 'quit' }, 10000); } catch { /* it may exit before answering */ }
+    const timer = setTimeout(() => this.proc.kill('SIGKILL'), 20000);
     const result = await this.exited;
     clearTimeout(timer);
     return result;
+  }
+
+  kill(signal = 'SIGKILL') {
+    if (this.running) this.proc.kill(signal);
+    return this.exited;
   }
 }
 
@@ -163,14 +258,15 @@ function clientBinary() {
   return bin;
 }
 
-// A real client process with its own profile and its own config/data/cache folders.
+// A real client process with its own profile and its own config/data/cache folders. Without a
+// server it points at a port where nothing listens.
 function startClient(server, options = {}) {
   const name = options.name || `client${Math.random().toString(36).slice(2, 7)}`;
   const home = options.home || tempDir(name);
-  const args = ['--headless', '--automation', '--profile', name,
+  const args = ['--headless', '--automation', '--profile', options.profile || name,
     '--api-url', server ? server.apiUrl : 'http://127.0.0.1:9/api/v1',
-    '--socket-url', server ? server.url : 'http://127.0.0.1:9',
-    '--lang', options.lang || 'en'];
+    '--socket-url', server ? server.url : 'http://127.0.0.1:9'];
+  if (options.lang !== null) args.push('--lang', options.lang || 'en');
   if (options.screen) args.push('--screen', options.screen);
   if (options.safeArea) args.push('--safe-area', options.safeArea);
   for (const a of options.extraArgs || []) args.push(a);
@@ -180,41 +276,66 @@ function startClient(server, options = {}) {
     XDG_CONFIG_HOME: path.join(home, 'config'),
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'runtime'),
     HOME: home,
     ...(options.env || {}),
   };
-  const proc = spawn(clientBinary(), args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  fs.mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  const proc = track(spawn(clientBinary(), args, { env, stdio: ['pipe', 'pipe', 'pipe'] }));
   return new Client(name, proc, home);
 }
 
-// Runs `body` with cleanup of every client and server it started; on failure keeps screenshots
-// and logs under build/e2e-artifacts/<test name>/.
+function artifactDir(t) {
+  const dir = path.join(ARTIFACTS, t.fullName ? t.fullName.replace(/[^A-Za-z0-9_-]+/g, '_') : t.name.replace(/[^A-Za-z0-9_-]+/g, '_'));
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// Runs `body` with cleanup of every client and server it started; on failure keeps screenshots,
+// states and logs under build/e2e-artifacts/<test name>/.
 async function scenario(t, body) {
   const clients = [];
   const servers = [];
   const ctx = {
     async server(options) { const s = await startServer(options); servers.push(s); return s; },
     client(server, options) { const c = startClient(server, options); clients.push(c); return c; },
+    // Several clients, each answering requests, in parallel.
+    async clients(server, names, options = {}) {
+      const list = names.map((name) => ctx.client(server, { ...options, name }));
+      await Promise.all(list.map((c) => c.ready()));
+      return list;
+    },
+    tmp(prefix = 'tmp') { return tempDir(prefix); },
+    artifacts() { return artifactDir(t); },
   };
   try {
     await body(ctx);
   } catch (err) {
-    const dir = path.join(ARTIFACTS, t.name.replace(/[^A-Za-z0-9_-]+/g, '_'));
-    fs.mkdirSync(dir, { recursive: true });
+    const dir = artifactDir(t);
     for (const c of clients) {
-      fs.writeFileSync(path.join(dir, `${c.name}.log`), c.stderr.join('\n'));
-      if (c.proc.exitCode === null) {
+      if (c.running) {
         try { await c.screenshot(path.join(dir, `${c.name}.png`)); } catch { /* best effort */ }
         try { fs.writeFileSync(path.join(dir, `${c.name}.state.json`), JSON.stringify(await c.state(), null, 2)); } catch { /* best effort */ }
       }
+      fs.writeFileSync(path.join(dir, `${c.name}.log`), c.stderr.join('\n'));
     }
     servers.forEach((s, i) => fs.writeFileSync(path.join(dir, `server${i}.log`), s.log.join('\n')));
     err.message += `\n(artifacts in ${dir})`;
     throw err;
   } finally {
-    await Promise.all(clients.map((c) => c.quit().catch(() => {})));
-    await Promise.all(servers.map((s) => s.stop().catch(() => {})));
+    await Promise.all(clients.map((c) => c.quit().catch(() => c.kill())));
+    await Promise.all(servers.map((s) => s.stop().catch(() => s.kill())));
+    for (const c of clients) fs.rmSync(c.home, { recursive: true, force: true });
+    for (const s of servers) fs.rmSync(s.dataDir, { recursive: true, force: true });
   }
 }
 
-module.exports = { startServer, startClient, scenario, freePort, ROOT };
+// Width and height from a PNG's header, or null when the bytes are not a PNG.
+function pngSize(file) {
+  const b = fs.readFileSync(file);
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  if (b.length < 24 || !b.subarray(0, 8).equals(signature) || b.toString('ascii', 12, 16) !== 'IHDR') return null;
+  return { width: b.readUInt32BE(16), height: b.readUInt32BE(20) };
+}
+
+module.exports = { startServer, startClient, scenario, freePort, until, pngSize, AutomationError, ROOT };
