@@ -6,6 +6,10 @@
 
 using namespace engine;
 
+namespace {
+constexpr double PIN_CHIP_WIDTH = 760;
+} // namespace
+
 PlaceholderJoinGameView* PlaceholderJoinGameView::Create(Element* canvas) {
     Spec spec;
     spec.className = QStringLiteral("JoinGameView");
@@ -24,20 +28,26 @@ void PlaceholderJoinGameView::SetGeneratedPin(const std::string& pin) {
 
 void PlaceholderJoinGameView::Build() {
     PlaceholderScreen::Build();
-    _txtPin = design::UiKit::Label(_rectCard, QStringLiteral("txtPin"), QString(), design::type::pin, design::accent,
+    // The PIN in accent characters on an ink chip: accent reads on dark, never on white.
+    _rectPinChip = _rectCard->AddChild(QStringLiteral("rectPinChip"));
+    _rectPinChip->Place({0.5, 0}, {0, 150}, {PIN_CHIP_WIDTH, design::type::pin * 1.4});
+    auto* chip = _rectPinChip->AddComponent<Image>();
+    chip->SetShape(ImageShape::Pill);
+    chip->SetColor(design::ink);
+    chip->SetRaycastTarget(false);
+    _txtPin = design::UiKit::Label(_rectPinChip, QStringLiteral("txtPin"), QString(), design::type::pin, design::accent,
                                    FontRole::Display, true);
-    _txtPin->SetAnchors({0, 0}, {1, 0});
-    _txtPin->SetPivot({0.5, 0});
-    _txtPin->SetSizeDelta({-2 * design::margin, design::type::pin * 1.3});
-    _txtPin->SetAnchoredPosition({0, 240});
+    _txtPin->Stretch();
+    _txtPin->SetSizeDelta({-2 * design::margin, 0});
     _txtPin->GetComponent<Text>()->SetWrap(false);
-    // PIN characters on white need a darker shade of the accent to read.
-    _txtPin->GetComponent<Text>()->SetColor(design::accent.darker(190));
+    _txtPin->GetComponent<Text>()->SetMinFontSize(design::type::title);
+    _rectPinChip->SetActive(false);
 }
 
 void PlaceholderJoinGameView::OnEnable() {
     PlaceholderScreen::OnEnable();
     _txtPin->GetComponent<Text>()->SetText(createPin ? QString::fromStdString(_generatedPin) : QString());
+    _rectPinChip->SetActive(createPin);
     _txtDetail->GetComponent<Text>()->SetText(createPin ? QStringLiteral("Host mode: the room's PIN")
                                                         : QStringLiteral("Joining mode: type the host's PIN"));
 }

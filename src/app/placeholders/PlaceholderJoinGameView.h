@@ -25,5 +25,6 @@ protected:
 private:
     bool createPin = false;
     std::string _generatedPin;
+    engine::Element* _rectPinChip = nullptr;
     engine::Element* _txtPin = nullptr;
 };

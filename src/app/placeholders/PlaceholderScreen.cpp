@@ -72,8 +72,8 @@ void PlaceholderScreen::Build() {
     _txtDetail = UiKit::Label(_rectCard, QStringLiteral("txtDetail"), QString(), design::type::caption, design::inkMuted);
     _txtDetail->SetAnchors({0, 0}, {1, 0});
     _txtDetail->SetPivot({0.5, 0});
-    _txtDetail->SetSizeDelta({-2 * design::margin, 200});
-    _txtDetail->SetAnchoredPosition({0, 72});
+    _txtDetail->SetSizeDelta({-2 * design::margin, 110});
+    _txtDetail->SetAnchoredPosition({0, 40});
     _txtDetail->GetComponent<Text>()->SetText(QStringLiteral("This screen is on its way"));
 }
 

@@ -21,7 +21,7 @@ namespace {
 // ---- Look ----------------------------------------------------------------------------------
 // Everything below is placed in canvas units of the 1284-wide reference; cards that span the
 // screen take its width minus the margins.
-constexpr double DIM_ALPHA = 0.6;
+constexpr double DIM_ALPHA = 0.68;
 constexpr double LOADER_DIM_ALPHA = 0.45;
 
 // Info popup card: a badge over the top edge, the message, then one or two stacked buttons.
