@@ -9,7 +9,6 @@
 #include "app/navigation/ViewManager.h"
 #include "app/navigation/ViewRegistry.h"
 #include "app/placeholders/PlaceholderJoinGameView.h"
-#include "app/placeholders/PlaceholderLanguageSelector.h"
 #include "app/placeholders/PlaceholderScreen.h"
 #include "app/popups/AppPopups.h"
 #include "app/popups/CommonView.h"

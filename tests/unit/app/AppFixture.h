@@ -6,7 +6,6 @@
 #include "QtTestApp.h"
 #include "app/App.h"
 #include "app/navigation/ViewManager.h"
-#include "app/placeholders/PlaceholderLanguageSelector.h"
 #include "app/popups/CommonView.h"
 #include "app/popups/NetworkChecker.h"
 #include "engine/Engine.h"
@@ -44,9 +43,6 @@ protected:
     void Advance(double seconds) { app->GetEngine().Advance(seconds); }
     ViewManager& Views() { return app->GetViewManager(); }
     const ViewManager::Views& Roots() { return Views().GetViews(); }
-    PlaceholderLanguageSelector& Language() {
-        return *dynamic_cast<PlaceholderLanguageSelector*>(Roots().languageSelector);
-    }
     engine::Element* Find(const char* path) { return app->GetEngine().Find(QString::fromLatin1(path)); }
 
     platform::FakePlatform fake; // outlives the App, which borrows its services

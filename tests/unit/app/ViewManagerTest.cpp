@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 
 #include "app/core/PreferenceHelper.h"
+#include "app/navigation/ILanguageSelector.h"
 #include "app/placeholders/PlaceholderJoinGameView.h"
-#include "app/placeholders/PlaceholderScreen.h"
 #include "engine/components/Text.h"
 #include "engine/core/Behaviour.h"
 
@@ -25,6 +25,19 @@ protected:
     void OnDisable() override {
         if (log) log->push_back("disable " + name);
     }
+};
+
+// What the navigator forwards to the language control, in order.
+class RecordingLanguageSelector : public ILanguageSelector {
+public:
+    void AnimatedEnable() override { calls.push_back("AnimatedEnable"); }
+    void LanguageSelectorVisible(bool value) override {
+        calls.push_back(std::string("Visible(") + (value ? "true" : "false") + ")");
+    }
+    void LanguageSelectorInteractable(bool value) override {
+        calls.push_back(std::string("Interactable(") + (value ? "true" : "false") + ")");
+    }
+    std::vector<std::string> calls;
 };
 
 const char* MAIN_VIEWS[] = {"SplashView",        "EnterPlayerView",   "LobbyView",       "LevelSelectorView",
@@ -50,7 +63,10 @@ protected:
         recorder->log = &life;
         return recorder;
     }
-    PlaceholderScreen* Screen(const char* view) { return Find(view)->GetComponent<PlaceholderScreen>(); }
+    // The language control as drawn: its root's visibility and where its button stands.
+    bool LanguageVisible() { return Roots().languageSelectorPopupView->ActiveSelf(); }
+    engine::Element* LanguageButton() { return Find("LanguageSelectorPopupView/rectPopupButton"); }
+    bool LanguageSliding() { return app->GetEngine().TweenManager().IsTweening(LanguageButton()); }
 
     std::vector<std::string> life;
 };
@@ -63,7 +79,7 @@ TEST_F(ViewManagerTest, StartShowsTheSplashAloneKeepsTheScreenAwakeAndAllowsVibr
     EXPECT_TRUE(fake.device.keepScreenOn);
     EXPECT_TRUE(PreferenceHelper::GetInstance().IsVibrationAllowed());
     // The start-up screen hides the language button itself.
-    EXPECT_FALSE(Language().IsVisible());
+    EXPECT_FALSE(LanguageVisible());
     EXPECT_EQ(app->GetGameManager().GetGameState(), GameState::Menu);
 }
 
@@ -73,11 +89,13 @@ struct SwitchCase {
     std::function<void(ViewManager&)> call;
     const char* view;
     std::optional<GameState> state; // none: left as it was
+    bool checkState = true;
 };
 
 TEST_F(ViewManagerTest, EverySwitchShowsOnlyItsViewAndSetsItsGamePhase) {
     const SwitchCase cases[] = {
-        {"ShowSplashView", [](ViewManager& v) { v.ShowSplashView(); }, "SplashView", GameState::Menu},
+        // The start-up screen sets Menu once, when it first starts (checked above).
+        {"ShowSplashView", [](ViewManager& v) { v.ShowSplashView(); }, "SplashView", GameState::Menu, false},
         {"ShowEnterPlayerView", [](ViewManager& v) { v.ShowEnterPlayerView(); }, "EnterPlayerView", GameState::Menu},
         {"ShowLevelSelectorView", [](ViewManager& v) { v.ShowLevelSelectorView(); }, "LevelSelectorView", GameState::Menu},
         {"ShowThemeSelectorView", [](ViewManager& v) { v.ShowThemeSelectorView(); }, "ThemeSelectorView", GameState::Menu},
@@ -95,7 +113,7 @@ TEST_F(ViewManagerTest, EverySwitchShowsOnlyItsViewAndSetsItsGamePhase) {
             c.call(Views());
             EXPECT_EQ(Views().CurrentViewName(), c.view);
             EXPECT_EQ(VisibleMainViews(), std::vector<std::string>{c.view});
-            EXPECT_EQ(app->GetGameManager().GetGameState(), c.state.value_or(before));
+            if (c.checkState) EXPECT_EQ(app->GetGameManager().GetGameState(), c.state.value_or(before));
         }
     }
 }
@@ -117,10 +135,11 @@ TEST_F(ViewManagerTest, ViewsAskForTheLanguageButtonAsTheTableSays) {
         {"ShowAnonymousMode", [](ViewManager& v) { v.ShowAnonymousMode(); }, Lang::Hidden},
         {"ShowExposedMode", [](ViewManager& v) { v.ShowExposedMode(); }, Lang::Hidden},
         {"ShowBattleMode", [](ViewManager& v) { v.ShowBattleMode(); }, Lang::Hidden},
-        {"ShowSplashView", [](ViewManager& v) { v.ShowSplashView(); }, Lang::Hidden},
         {"ShowThemeSelectorView", [](ViewManager& v) { v.ShowThemeSelectorView(); }, Lang::Leave},
         {"ShowCeremonyView", [](ViewManager& v) { v.ShowCeremonyView(); }, Lang::Leave},
         {"ShowGameOverView", [](ViewManager& v) { v.ShowGameOverView(); }, Lang::Leave},
+        // The start-up screen hid it when it first started; shown again it leaves it be.
+        {"ShowSplashView", [](ViewManager& v) { v.ShowSplashView(); }, Lang::Leave},
     };
     for (const bool visibleBefore : {true, false}) {
         for (const auto& c : cases) {
@@ -128,17 +147,18 @@ TEST_F(ViewManagerTest, ViewsAskForTheLanguageButtonAsTheTableSays) {
             Views().ShowLevelSelectorView(); // a neutral start with the PIN screen hidden
             Views().ShowLobbyView();
             Views().LanguageSelectorVisible(visibleBefore, false);
-            const int animatedBefore = Language().AnimatedEnableCount();
+            Advance(1.0); // any earlier slide has ended
             c.call(Views());
             switch (c.request) {
             case Lang::Animated:
-                EXPECT_TRUE(Language().IsVisible());
-                EXPECT_EQ(Language().AnimatedEnableCount(), animatedBefore + 1);
+                EXPECT_TRUE(LanguageVisible());
+                EXPECT_TRUE(LanguageSliding());
+                EXPECT_DOUBLE_EQ(LanguageButton()->AnchoredPosition().x, engine::Screen::Width() / 2);
                 break;
-            case Lang::Hidden: EXPECT_FALSE(Language().IsVisible()); break;
-            case Lang::Leave: EXPECT_EQ(Language().IsVisible(), visibleBefore); break;
+            case Lang::Hidden: EXPECT_FALSE(LanguageVisible()); break;
+            case Lang::Leave: EXPECT_EQ(LanguageVisible(), visibleBefore); break;
             }
-            if (c.request != Lang::Animated) EXPECT_EQ(Language().AnimatedEnableCount(), animatedBefore);
+            if (c.request != Lang::Animated) EXPECT_FALSE(LanguageSliding());
         }
     }
 }
@@ -147,12 +167,10 @@ TEST_F(ViewManagerTest, SwitchingToTheCurrentViewHidesAndShowsItAgain) {
     Views().ShowAnonymousMode();
     Record("AnonymousGameMode");
     Record("SplashView");
-    const int enables = Screen("AnonymousGameMode")->EnableCount();
     life.clear(); // the recorder's own first enable
 
     Views().ShowAnonymousMode(); // a second question of the same type
     EXPECT_EQ(life, (std::vector<std::string>{"disable AnonymousGameMode", "enable AnonymousGameMode"}));
-    EXPECT_EQ(Screen("AnonymousGameMode")->EnableCount(), enables + 1);
     EXPECT_EQ(Views().CurrentViewName(), "AnonymousGameMode");
 }
 
@@ -196,33 +214,40 @@ TEST_F(ViewManagerTest, PlayerEntryEmptiesTheRosterAndClosesThePinScreenEvenWhen
     DataManager& data = app->GetDataManager();
     ASSERT_TRUE(data.AddPlayer("p1", "Alex", "http://example.com/a.png"));
     ASSERT_TRUE(data.AddPlayer("p2", "Sam", ""));
-    const int enables = Screen("EnterPlayerView")->EnableCount();
+    Record("EnterPlayerView");
+    life.clear();
 
     Views().ShowEnterPlayerView();
     EXPECT_EQ(data.GetPlayerCount(), 0);
     EXPECT_FALSE(Views().IsJoinGameViewVisible());
     EXPECT_EQ(Views().CurrentViewName(), "EnterPlayerView");
-    EXPECT_EQ(Screen("EnterPlayerView")->EnableCount(), enables + 1);
+    EXPECT_EQ(life, (std::vector<std::string>{"disable EnterPlayerView", "enable EnterPlayerView"}));
 }
 
-TEST_F(ViewManagerTest, AnimatedLanguageRequestShowsTheButtonWhateverTheValue) {
+TEST_F(ViewManagerTest, LanguageRequestsAreForwardedAndAnimateWhateverTheValue) {
+    RecordingLanguageSelector selector;
+    ViewManager::Views roots = Roots();
+    roots.languageSelector = &selector;
+    Views().SetViews(roots);
+
+    Views().LanguageSelectorVisible(false, true);
+    Views().LanguageSelectorVisible(true, true);
+    Views().LanguageSelectorVisible(true, false);
+    Views().LanguageSelectorVisible(false, false);
+    Views().LanguageSelectorInteractable(false);
+    Views().LanguageSelectorInteractable(true);
+    EXPECT_EQ(selector.calls, (std::vector<std::string>{"AnimatedEnable", "AnimatedEnable", "Visible(true)",
+                                                        "Visible(false)", "Interactable(false)",
+                                                        "Interactable(true)"}));
+}
+
+TEST_F(ViewManagerTest, TheAnimatedRequestSlidesTheRealButtonIn) {
     Views().LanguageSelectorVisible(false, false);
     Views().LanguageSelectorVisible(false, true);
-    EXPECT_TRUE(Language().IsVisible());
-    engine::Element* button = Language().PopupButton();
-    EXPECT_DOUBLE_EQ(button->AnchoredPosition().x, engine::Screen::Width() / 2);
-    Advance(PlaceholderLanguageSelector::SLIDE_SECONDS);
-    EXPECT_DOUBLE_EQ(button->AnchoredPosition().x, PlaceholderLanguageSelector::BUTTON_X);
-
-    Views().LanguageSelectorVisible(true, false);
-    EXPECT_TRUE(Language().IsVisible());
-    Views().LanguageSelectorVisible(false, false);
-    EXPECT_FALSE(Language().IsVisible());
-
-    Views().LanguageSelectorInteractable(false);
-    EXPECT_FALSE(Language().IsInteractable());
-    Views().LanguageSelectorInteractable(true);
-    EXPECT_TRUE(Language().IsInteractable());
+    EXPECT_TRUE(LanguageVisible());
+    EXPECT_DOUBLE_EQ(LanguageButton()->AnchoredPosition().x, engine::Screen::Width() / 2);
+    Advance(0.5 + 1e-6);
+    EXPECT_DOUBLE_EQ(LanguageButton()->AnchoredPosition().x, -42);
 }
 
 TEST_F(ViewManagerTest, HideAllViewKeepsTheCurrentViewAndTheOverlays) {
@@ -236,7 +261,7 @@ TEST_F(ViewManagerTest, HideAllViewKeepsTheCurrentViewAndTheOverlays) {
     EXPECT_TRUE(VisibleMainViews().empty());
     EXPECT_EQ(Views().CurrentViewName(), "LobbyView");
     EXPECT_TRUE(Views().IsJoinGameViewVisible());
-    EXPECT_TRUE(Language().IsVisible());
+    EXPECT_TRUE(LanguageVisible());
     EXPECT_EQ(life, std::vector<std::string>{"disable LobbyView"});
 
     // The next switch hides the already hidden lobby again, harmlessly.
