@@ -43,6 +43,7 @@ constexpr double CARD_TEXT_WIDTH = 1094 - 190;
 constexpr double TITLE_TOP = 380, TITLE_HEIGHT = 130;
 constexpr double REASON_TOP = 515, REASON_HEIGHT = 190;
 constexpr double ACTION_TOP = 716, ACTION_WIDTH = 760;
+constexpr double NO_ACTION_TEXT_SHIFT = 80;
 constexpr double CLOSE_SIZE = 128;
 constexpr double CLOSE_CENTRE_X = 1086, CLOSE_CENTRE_Y = 292;
 
@@ -365,6 +366,11 @@ void CommonView::ShowCommonPopup(const std::string& errorMessage, const std::str
 
     _parts.txtErrorMessage->GetComponent<Text>()->SetText(Tr(errorMessage));
     _parts.txtErrorReason->GetComponent<Text>()->SetText(Tr(errorReason));
+    // Without an action button the texts sit in the middle of the card.
+    const bool withAction = buttonText && !DataManager::IsBlank(*buttonText);
+    const double shift = withAction ? 0 : NO_ACTION_TEXT_SHIFT;
+    _parts.txtErrorMessage->SetAnchoredPositionY(-(TITLE_TOP + shift));
+    _parts.txtErrorReason->SetAnchoredPositionY(-(REASON_TOP + shift));
 
     auto* dim = _parts.imgCommonDim->GetComponent<Image>();
     tweens.Kill(dim);
