@@ -314,8 +314,15 @@ AutomationDriver::Outcome AutomationDriver::Pick(Fields& f) {
     if (!_s.picks) return Outcome::Fail("This build has no automation picker.");
     const auto file = f.String("file", false);
     const auto cancel = f.Bool("cancel", false);
+    const auto source = f.String("source", false);
     if (!f.Ok()) return Outcome::Fail(f.Error());
     if (file && cancel.value_or(false)) return Outcome::Fail("Give either \"file\" or \"cancel\":true, not both.");
+    IPickAnswers::Source from = IPickAnswers::Source::Any;
+    if (source) {
+        if (*source == "gallery") from = IPickAnswers::Source::Gallery;
+        else if (*source == "camera") from = IPickAnswers::Source::Camera;
+        else return Outcome::Fail("Unknown source " + Quote(*source) + "; the sources are gallery and camera.");
+    }
     std::optional<std::string> answer;
     if (file) {
         const QFileInfo info(QString::fromStdString(*file));
@@ -325,11 +332,10 @@ AutomationDriver::Outcome AutomationDriver::Pick(Fields& f) {
     } else if (!cancel.value_or(false)) {
         return Outcome::Fail("Give \"file\" (a picture to pick) or \"cancel\":true.");
     }
-    const bool delivered = _s.picks->AnswerNextPick(answer);
+    _s.picks->AnswerNextPick(answer, from);
     nlohmann::json result;
     result["file"] = answer ? nlohmann::json(*answer) : nlohmann::json(nullptr);
-    result["answered"] = delivered; // a request was waiting and got it now
-    result["queued"] = _s.picks->QueuedAnswers();
+    result["source"] = source.value_or("any");
     return Outcome::Ok(std::move(result));
 }
 

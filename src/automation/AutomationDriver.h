@@ -43,14 +43,14 @@ public:
     virtual std::optional<Popup> ShownPopup() const = 0;
 };
 
-// Answers gallery and camera requests for automation (see AutomationMediaPicker).
+// Answers the app's gallery and camera requests for automation (see PickQueue).
 class IPickAnswers {
 public:
+    enum class Source { Any, Gallery, Camera };
     virtual ~IPickAnswers() = default;
-    // The next gallery or camera request gets this file (nullopt: the person cancels). Answers
-    // whether a request was already waiting and got it now.
-    virtual bool AnswerNextPick(std::optional<std::string> path) = 0;
-    virtual int QueuedAnswers() const = 0;
+    // The next request from that source gets this file (nullopt: the person cancels). Kept until
+    // a request comes.
+    virtual void AnswerNextPick(std::optional<std::string> path, Source source) = 0;
 };
 
 struct DriverServices {

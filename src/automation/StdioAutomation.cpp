@@ -3,8 +3,8 @@
 #include "app/App.h"
 #include "automation/AppProbe.h"
 #include "automation/AutomationDriver.h"
+#include "automation/PickQueue.h"
 #include "automation/StdinLineReader.h"
-#include "platform/IMediaPicker.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -16,30 +16,6 @@ Q_LOGGING_CATEGORY(lcStdio, "whovote.automation.stdio")
 
 namespace automation {
 
-namespace {
-
-// The picker the App built, answered through its own queue. Its queue is per source, so an
-// answer is queued for the source the next request is most likely to use: the gallery, or the
-// camera when the last answered request was a camera one. See README ("pick").
-class QueuedPickAnswers : public IPickAnswers {
-public:
-    explicit QueuedPickAnswers(platform::IMediaPicker* picker) : _picker(picker) {}
-    bool AnswerNextPick(std::optional<std::string> path) override {
-        if (!_picker) return false;
-        _picker->QueueAnswer(platform::PickSource::Gallery, path);
-        _picker->QueueAnswer(platform::PickSource::Camera, std::move(path));
-        ++_queued;
-        return false;
-    }
-    int QueuedAnswers() const override { return _queued; }
-
-private:
-    platform::IMediaPicker* _picker;
-    int _queued = 0;
-};
-
-} // namespace
-
 std::unique_ptr<StdioAutomation> StdioAutomation::Start(App& app) {
     // A reader that went away must not kill the client mid-write; the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
@@ -48,7 +24,7 @@ std::unique_ptr<StdioAutomation> StdioAutomation::Start(App& app) {
     StdioAutomation* raw = self.get();
     const platform::Platform& platform = app.GetPlatform();
     self->_probe = std::make_unique<AppProbe>(app);
-    self->_picks = std::make_unique<QueuedPickAnswers>(platform.picker);
+    self->_picks = std::make_unique<PickQueue>(platform.picker);
 
     DriverServices services;
     services.engine = &app.GetEngine();

@@ -281,7 +281,7 @@ function startClient(server, options = {}) {
     ...(options.env || {}),
   };
   fs.mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-  const proc = track(spawn(clientBinary(), args, { env, stdio: ['pipe', 'pipe', 'pipe'] }));
+  const proc = track(spawn(clientBinary(), args, { env, cwd: home, stdio: ['pipe', 'pipe', 'pipe'] }));
   return new Client(name, proc, home);
 }
 

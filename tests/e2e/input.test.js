@@ -1,0 +1,139 @@
+'use strict';
+// Clicks, taps and element queries through the real input path, on the overlays every screen
+// shares (raised with the debug --show/--popup options over a screen without a start-up
+// routine, so nothing else moves them).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { scenario, until } = require('./harness');
+const { tr } = require('./support');
+
+function debugClient(ctx, name, popups, view = 'GameOverView') {
+  const extraArgs = ['--show', view];
+  for (const p of popups) extraArgs.push('--popup', p);
+  return ctx.client(null, { name, extraArgs });
+}
+
+// [--popup, popup as shown, the button to press, overlays while shown]
+const POPUPS = [
+  ['info', { text: tr('NoInternet'), buttons: [tr('Close')] }, 'CommonView/btnInfoPositive', ['CommonView']],
+  ['info-two', { text: tr('Do you want to exit'), buttons: [tr('Yes'), tr('No')] }, 'CommonView/btnInfoNegative', ['CommonView']],
+  ['common', { text: `${tr('Please Enter a Name')}\n${tr('Player name must not be empty')}`, buttons: ['btnClose'] },
+    'CommonView/btnClose', ['CommonView']],
+  ['common-button', { text: `${tr('Need Camera Permission')}\n${tr('Redirecting to App Settings')}`, buttons: [tr('Open Settings')] },
+    'CommonView/btnGeneral', ['CommonView']],
+];
+
+test('popups report their shown texts and close through a click on their button', async (t) => {
+  await scenario(t, async (ctx) => {
+    for (const [name, popup, button, overlays] of POPUPS) {
+      const c = debugClient(ctx, `popup-${name}`, [name]);
+      await c.ready();
+      // The error card slides in; its buttons show once it has arrived.
+      const shown = await c.waitFor({ popup: popup.text.split('\n')[0] }, 30);
+      await until(async () => (await c.state()).popup.buttons.length === popup.buttons.length, `${name} buttons`);
+      const state = await c.state();
+      assert.equal(state.view, 'GameOverView');
+      assert.deepEqual(state.popup, popup, name);
+      assert.deepEqual(state.overlays, overlays, name);
+      assert.ok(shown.waited >= 0);
+
+      const press = await c.click(button);
+      const target = button.split('/').pop();
+      assert.ok(press.hit.split('/').includes(target), `${name}: the press landed on ${press.hit}`);
+      await until(async () => (await c.state()).popup === null, `${name} to close`, 30000);
+      assert.deepEqual((await c.state()).overlays, [], name);
+      await c.quit();
+    }
+  });
+});
+
+test('an element under a popup is covered; a tap at a button centre presses it', async (t) => {
+  await scenario(t, async (ctx) => {
+    const c = debugClient(ctx, 'covered', ['info']);
+    await c.ready();
+    await c.waitFor({ popup: 'NoInternet' }, 30);
+
+    // The screen below is drawn but the popup's dim takes every press.
+    const below = await c.find('GameOverView/txtClassName');
+    assert.equal(below.visible, true);
+    assert.equal(below.interactable, false);
+    const refused = await c.refused('click', { path: 'GameOverView/txtClassName' });
+    assert.match(refused, /is covered at its centre by "CommonView\//);
+    assert.notEqual((await c.state()).popup, null, 'a refused click presses nothing');
+
+    const button = await c.find('CommonView/btnInfoPositive');
+    assert.equal(button.visible, true);
+    assert.equal(button.interactable, true);
+    assert.equal(button.text, tr('Close'));
+    const [x, y, w, h] = button.rect;
+    assert.ok(w > 0 && h > 0);
+    // Off the button: the dim takes it and nothing happens.
+    const missed = await c.tap(5, 5);
+    assert.match(missed.hit, /^CommonView\//);
+    assert.notEqual((await c.state()).popup, null);
+    const tapped = await c.tap(x + w / 2, y + h / 2);
+    assert.match(tapped.hit, /^CommonView\/.*btnInfoPositive/);
+    await until(async () => (await c.state()).popup === null, 'the popup to close');
+    // With the popup gone the same screen point reaches the screen below.
+    const through = await c.tap(x + w / 2, y + h / 2);
+    assert.ok(through.hit === null || through.hit.startsWith('GameOverView'), JSON.stringify(through));
+  });
+});
+
+test('find and tree describe elements as drawn; hidden overlays are inactive and invisible', async (t) => {
+  await scenario(t, async (ctx) => {
+    const c = debugClient(ctx, 'query', ['loader']);
+    await c.ready();
+    await c.waitFor({ path: 'CommonView/LoaderPanel' }, 30);
+    const state = await c.state();
+    assert.equal(state.loader, true);
+    assert.equal(state.popup, null);
+    assert.deepEqual(state.overlays, ['CommonView']);
+
+    const hidden = await c.find('CommonView/infoPopup');
+    assert.equal(hidden.active, false);
+    assert.equal(hidden.visible, false);
+    assert.equal(hidden.interactable, false);
+    const refused = await c.refused('click', { path: 'CommonView/btnInfoPositive' });
+    assert.match(refused, /not active/);
+
+    // A path step is the first element of that name anywhere below the previous one.
+    const deep = await c.find('GameOverView/txtClassName');
+    assert.equal(deep.text, 'GameOverView');
+    assert.match(deep.path, /^GameOverView\/.+\/txtClassName$/);
+
+    const tree = await c.cmd('tree', { path: 'GameOverView' });
+    assert.equal(tree.name, 'GameOverView');
+    assert.deepEqual(tree.rect, [0, 0, 1284, 2778]);
+    const names = [];
+    const walk = (n) => { names.push(n.name); n.children.forEach(walk); };
+    walk(tree);
+    assert.ok(names.includes('txtClassName'));
+    // Only the active subtree: the hidden info popup is not in the screen's tree.
+    const whole = await c.cmd('tree');
+    const all = [];
+    const walkAll = (n) => { all.push(n.name); n.children.forEach(walkAll); };
+    walkAll(whole);
+    assert.ok(all.includes('LoaderPanel'));
+    assert.ok(!all.includes('infoPopup'));
+  });
+});
+
+test('the no-internet popup is an overlay of its own, found by its term key', async (t) => {
+  await scenario(t, async (ctx) => {
+    const c = debugClient(ctx, 'netpopup', ['no-internet', 'loader']);
+    await c.ready();
+    const shown = await c.waitFor({ popup: 'NoInternet' }, 30);
+    // Drawing order: CommonView (the loader) is built after NetworkChecker and is drawn on top.
+    assert.deepEqual(shown.state.overlays, ['NetworkChecker', 'CommonView']);
+    assert.equal(shown.state.popup.text, `${tr('NoInternet')}\n${tr('NO_INTERNET_WAITING')}`);
+    assert.deepEqual(shown.state.popup.buttons, []);
+    await c.waitFor({ text: tr('NO_INTERNET_WAITING') }, 5);
+  });
+});
+
+test.todo('type and key through the key path into a real field (EnterPlayerView/inputPlayerName: limit 20, ' +
+  'Backspace, Enter submits; JoinGameView PIN field: six characters) — waits for EnterPlayerView and JoinGameView');
+test.todo('pick a picture before and after the request, cancel, and refused gallery/camera permissions ' +
+  '(common popup "Need file and media permission") — waits for EnterPlayerView and its cropper');
