@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/components/Button.h"
 #include "engine/components/Image.h"
+#include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
 #include "engine/components/Toggle.h"
 #include "engine/components/ToggleGroup.h"
@@ -47,6 +48,24 @@ constexpr double SELECTED_OUTLINE = 6;
 QColor WithAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
     return c;
+}
+
+// The flags are 3:2 rectangles; shown round, a circle cut from their middle covers the disc.
+constexpr double FLAG_ASPECT = 1.5;
+
+// Makes `disc` a round window onto a flag; answers the flag's image (child "imgFlag").
+Image* MakeRoundFlag(Element* disc, double size, const Sprite& flag) {
+    auto* shape = disc->GetComponent<Image>();
+    if (!shape) shape = disc->AddComponent<Image>();
+    shape->SetShape(ImageShape::Circle);
+    shape->SetColor(Qt::white);
+    disc->AddComponent<SoftMask>()->SetShowMaskGraphic(false);
+    Element* picture = disc->AddChild(QStringLiteral("imgFlag"));
+    picture->Place({0.5, 0.5}, {0, 0}, {size * FLAG_ASPECT, size});
+    auto* image = picture->AddComponent<Image>();
+    image->SetSprite(flag);
+    image->SetRaycastTarget(false);
+    return image;
 }
 
 } // namespace
@@ -92,7 +111,7 @@ void LanguageSelectorPopupView::Build() {
     // Drawing order: the popup's dim and card under the button, so the button stays on top.
     BuildPopup(GetElement());
     BuildButton(GetElement());
-    if (!spritesLanguage.empty()) imgSelectedLanguage->GetComponent<Image>()->SetSprite(spritesLanguage[0]);
+    if (!spritesLanguage.empty()) ShowOnButton(spritesLanguage[0]);
 }
 
 void LanguageSelectorPopupView::BuildButton(Element* root) {
@@ -110,9 +129,7 @@ void LanguageSelectorPopupView::BuildButton(Element* root) {
 
     imgSelectedLanguage = rectPopupButton->AddChild(QStringLiteral("imgSelectedLanguage"));
     imgSelectedLanguage->Place({0.5, 0.5}, {0, 0}, {FLAG_SIZE, FLAG_SIZE});
-    auto* flag = imgSelectedLanguage->AddComponent<Image>();
-    flag->SetShape(ImageShape::Circle);
-    flag->SetPreserveAspect(true);
+    _buttonFlag = MakeRoundFlag(imgSelectedLanguage, FLAG_SIZE, Sprite());
     auto* button = imgSelectedLanguage->AddComponent<Button>();
     UiKit::StyleButton(button);
     button->OnClick.AddListener([this] { OnLanguagePopupButtonClick(); });
@@ -197,12 +214,10 @@ Element* LanguageSelectorPopupView::BuildToggle(Element* grid, int index, double
     checkImage->SetColor(design::secondary);
     checkImage->SetRaycastTarget(false);
 
-    Element* flag = cell->AddChild(QStringLiteral("imgFlag"));
-    flag->Place({0, 0.5}, {CELL_INSET, 0}, {CELL_FLAG_SIZE, CELL_FLAG_SIZE});
-    auto* flagImage = flag->AddComponent<Image>();
-    flagImage->SetShape(ImageShape::Circle);
-    flagImage->SetSprite(spritesLanguage[size_t(index)]);
-    flagImage->SetRaycastTarget(false);
+    Element* disc = cell->AddChild(QStringLiteral("rectFlag"));
+    disc->Place({0, 0.5}, {CELL_INSET, 0}, {CELL_FLAG_SIZE, CELL_FLAG_SIZE});
+    Image* flagImage = MakeRoundFlag(disc, CELL_FLAG_SIZE, spritesLanguage[size_t(index)]);
+    disc->GetComponent<Image>()->SetRaycastTarget(false);
 
     // Each language is named in its own words, from its own table.
     const double labelLeft = CELL_INSET + CELL_FLAG_SIZE + 28;
@@ -264,9 +279,9 @@ bool LanguageSelectorPopupView::IsInteractable() const {
     return imgSelectedLanguage->GetComponent<Button>()->Interactable();
 }
 
-const Sprite& LanguageSelectorPopupView::SelectedFlag() const {
-    return imgSelectedLanguage->GetComponent<Image>()->GetSprite();
-}
+const Sprite& LanguageSelectorPopupView::SelectedFlag() const { return _buttonFlag->GetSprite(); }
+
+void LanguageSelectorPopupView::ShowOnButton(const Sprite& flag) { _buttonFlag->SetSprite(flag); }
 
 Toggle* LanguageSelectorPopupView::ToggleAt(int index) const {
     return index >= 0 && index < int(togglesLanguage.size()) ? togglesLanguage[size_t(index)] : nullptr;
@@ -313,7 +328,7 @@ void LanguageSelectorPopupView::UpdateToggles() {
 
 void LanguageSelectorPopupView::UpdateLanguage(const std::string& newLanguageCode) {
     if (_selectedToggleIndex >= 0 && _selectedToggleIndex < int(spritesLanguage.size()))
-        imgSelectedLanguage->GetComponent<Image>()->SetSprite(spritesLanguage[size_t(_selectedToggleIndex)]);
+        ShowOnButton(spritesLanguage[size_t(_selectedToggleIndex)]);
     PreferenceHelper::GetInstance().SetLanguage(newLanguageCode);
     platform::ILocalization* localization = _services.localization;
     if (localization && localization->HasLanguage(newLanguageCode)) {
@@ -327,7 +342,7 @@ void LanguageSelectorPopupView::UpdateToggleForSelectedCountry() {
     const int index = IndexOf(_currentLanguage);
     if (index < 0) return;
     togglesLanguage[size_t(index)]->SetIsOn(true);
-    imgSelectedLanguage->GetComponent<Image>()->SetSprite(spritesLanguage[size_t(index)]);
+    ShowOnButton(spritesLanguage[size_t(index)]);
 }
 
 // ---------------------------------------------------------------------------------------------

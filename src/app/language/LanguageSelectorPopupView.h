@@ -10,6 +10,7 @@
 
 namespace engine {
 class Element;
+class Image;
 class Toggle;
 } // namespace engine
 namespace platform {
@@ -95,11 +96,13 @@ private:
     void SendRegistration(const std::string& languageCode, const std::string& token);
     void OnRegistrationAnswered(const std::string& languageCode, bool accepted);
     void SetControlsInteractable(bool value);
+    void ShowOnButton(const engine::Sprite& flag);
 
     Services _services;
 
     engine::Element* rectPopupButton = nullptr;
     engine::Element* imgSelectedLanguage = nullptr;
+    engine::Image* _buttonFlag = nullptr;
     engine::Element* imgPopupDim = nullptr;
     engine::Element* languagePopup = nullptr;
     engine::Element* rectLanguageCard = nullptr;
