@@ -1,1 +1,6 @@
-target_sources(whovote_end PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Register.cpp)
+target_sources(whovote_end PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Register.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EndServices.h ${CMAKE_CURRENT_LIST_DIR}/EndServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShareApp.h ${CMAKE_CURRENT_LIST_DIR}/ShareApp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CeremonyView.h ${CMAKE_CURRENT_LIST_DIR}/CeremonyView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameOverView.h ${CMAKE_CURRENT_LIST_DIR}/GameOverView.cpp)

@@ -1,0 +1,310 @@
+#include "EndFixture.h"
+
+#include "platform/IShare.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Element;
+using engine::Vector2;
+
+class CeremonyViewTest : public EndFixture {
+protected:
+    void ShowCeremony() {
+        Build();
+        PutFinishedGame();
+        Views().ShowCeremonyView();
+    }
+    Vector2 At(const char* path) { return Find(path)->AnchoredPosition(); }
+    bool Active(const char* path) { return Find(path)->ActiveSelf(); }
+    static void ExpectAt(Vector2 actual, Vector2 expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-6);
+        EXPECT_NEAR(actual.y, expected.y, 1e-6);
+    }
+};
+
+// ---- Percentages and texts ------------------------------------------------------------------
+
+TEST(CeremonyVotePercentage, CutTowardZeroAndZeroOfZeroIsZero) {
+    struct Case { int userVotes, totalVotes, shown; };
+    const Case cases[] = {{2, 3, 66}, {1, 3, 33}, {0, 0, 0}, {3, 3, 100}, {1, 7, 14}, {0, 5, 0}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        SocketModels::CeremonyDataObject award;
+        award.userVotes = c.userVotes;
+        award.totalVotes = c.totalVotes;
+        EXPECT_EQ(CeremonyView::VotePercentage(award), c.shown) << c.userVotes << " of " << c.totalVotes;
+    }
+}
+
+TEST(CeremonyQuestionText, PlayersLanguageThenEnglishThenAnyText) {
+    struct Case { std::vector<std::pair<std::string, std::string>> que; std::string language, shown; };
+    const Case cases[] = {
+        {{{"en", "Who?"}, {"de", "Wer?"}}, "de", "Wer?"},
+        {{{"fi", "Kuka?"}, {"en", "Who?"}}, "de", "Who?"},
+        {{{"fi", "Kuka?"}}, "de", "Kuka?"},
+        {{{"de", "   "}, {"en", "Who?"}}, "de", "Who?"},
+        {{}, "de", "Question not available for language: de"},
+    };
+    for (const Case& c : cases) {
+        SocketModels::CeremonyDataObject award;
+        for (const auto& [code, text] : c.que) award.que.Set(code, text);
+        EXPECT_EQ(CeremonyView::QuestionText(award, c.language), c.shown);
+    }
+}
+
+TEST_F(CeremonyViewTest, FillsThePlacesFromTheStandingsAndTheRoster) {
+    ShowCeremony();
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), QStringLiteral("Alex"));
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerQuestion"), QStringLiteral("Who sings in the shower?"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1"), QStringLiteral("Who is always late?"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("66%"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtQuestionRunnerUp2"), QStringLiteral("Who tells the best stories?"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"), QStringLiteral("33%"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtNameRunnerUp1"), QStringLiteral("Bea"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtNameRunnerUp2"), QStringLiteral("Chris"));
+}
+
+TEST_F(CeremonyViewTest, ShownAgainAfterTheConnectionClosedKeepsTheNames) {
+    ShowCeremony();
+    ASSERT_EQ(app->GetDataManager().GetPlayerCount(), 0);
+    Views().ShowCeremonyView(); // the current view: hidden and shown again
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), QStringLiteral("Alex"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtNameRunnerUp1"), QStringLiteral("Bea"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"), QStringLiteral("33%"));
+}
+
+TEST_F(CeremonyViewTest, TheLaterOfTwoAwardsForOnePlaceIsShown) {
+    Build();
+    PutFinishedGame();
+    auto awards = app->GetDataManager().GetCeremonyData();
+    awards.push_back(Award("p3", 2, 1, 4, "Who laughs the loudest?"));
+    app->GetDataManager().SetCeremonyData(awards);
+    Views().ShowCeremonyView();
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1"), QStringLiteral("Who laughs the loudest?"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("25%"));
+    ASSERT_TRUE(Ceremony()->RunnerUp1Data());
+    EXPECT_EQ(Ceremony()->RunnerUp1Data()->userId, "p3");
+}
+
+TEST_F(CeremonyViewTest, EmptyPlacesShowTheStandIns) {
+    Build();
+    Views().ShowCeremonyView();
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), QStringLiteral("Mock Winner Name"));
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerQuestion"), QStringLiteral("Mock Winner Question"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1"), QStringLiteral("Mock RunnerUp1 Question"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("50%"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtQuestionRunnerUp2"), QStringLiteral("Mock RunnerUp2 Question"));
+    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"), QStringLiteral("15%"));
+}
+
+TEST_F(CeremonyViewTest, ShowingFinishesTheGameAndClosesTheConnection) {
+    Build();
+    PutFinishedGame();
+    app->GetGameManager().SetGameState(GameState::Game);
+    Views().ShowCeremonyView();
+    EXPECT_EQ(app->GetGameManager().GetGameState(), GameState::Finish);
+    // Closing the connection empties the roster, after the names were read.
+    EXPECT_EQ(app->GetDataManager().GetPlayerCount(), 0);
+    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), QStringLiteral("Alex"));
+}
+
+// ---- Entry animation ------------------------------------------------------------------------
+
+TEST_F(CeremonyViewTest, EntryBringsEachPartInOnceTheOneBeforeHasArrived) {
+    ShowCeremony();
+    Advance(1.0 / 60);
+    EXPECT_TRUE(Active("CeremonyView/rectWinnerParent"));
+    for (const char* hidden : {"CeremonyView/rectHonorableMentionsTitle", "CeremonyView/rectRunnerUp1",
+                               "CeremonyView/rectRunnerUp2", "CeremonyView/rectRestart", "CeremonyView/rectSnapchat",
+                               "CeremonyView/rectInstagram"})
+        EXPECT_FALSE(Active(hidden)) << hidden;
+    EXPECT_LT(At("CeremonyView/rectWinnerParent").y, CeremonyView::WINNER_Y);
+
+    Advance(0.45 - 1.0 / 60); // 0.45 s
+    EXPECT_FALSE(Active("CeremonyView/rectHonorableMentionsTitle"));
+    Advance(0.1); // 0.55 s: the winner arrived, the stars are out
+    EXPECT_TRUE(Active("CeremonyView/rectHonorableMentionsTitle"));
+    EXPECT_EQ(At("CeremonyView/rectWinnerParent").y, CeremonyView::WINNER_Y);
+    EXPECT_FALSE(Active("CeremonyView/rectRunnerUp1"));
+
+    Advance(0.65); // 1.2 s
+    EXPECT_FALSE(Active("CeremonyView/rectRunnerUp1"));
+    Advance(0.1); // 1.3 s: the right star arrived
+    ExpectAt(Ceremony()->rectStarLeft->AnchoredPosition(), CeremonyView::STAR_LEFT_TO);
+    ExpectAt(Ceremony()->rectStarMiddle->AnchoredPosition(), CeremonyView::STAR_MIDDLE_TO);
+    ExpectAt(Ceremony()->rectStarRight->AnchoredPosition(), CeremonyView::STAR_RIGHT_TO);
+    EXPECT_TRUE(Active("CeremonyView/rectRunnerUp1"));
+    EXPECT_FALSE(Active("CeremonyView/rectRunnerUp2"));
+
+    Advance(0.4); // 1.7 s
+    EXPECT_FALSE(Active("CeremonyView/rectRestart"));
+    Advance(0.1); // 1.8 s: position 2 arrived, the last row is on its way
+    EXPECT_EQ(At("CeremonyView/rectRunnerUp1").y, CeremonyView::RUNNER_UP_1_Y);
+    for (const char* shown : {"CeremonyView/rectRunnerUp2", "CeremonyView/rectRestart", "CeremonyView/rectSnapchat",
+                              "CeremonyView/rectInstagram"})
+        EXPECT_TRUE(Active(shown)) << shown;
+
+    Advance(0.8); // 2.6 s: everything in place
+    EXPECT_EQ(At("CeremonyView/rectRunnerUp2").y, CeremonyView::RUNNER_UP_2_Y);
+    EXPECT_EQ(At("CeremonyView/rectRestart").y, CeremonyView::RESTART_Y);
+    EXPECT_EQ(At("CeremonyView/rectSnapchat").x, CeremonyView::SNAPCHAT_X);
+    EXPECT_EQ(At("CeremonyView/rectInstagram").x, CeremonyView::INSTAGRAM_X);
+}
+
+TEST_F(CeremonyViewTest, TrumpetsSwayAfterTheEntryAndRestWhenShownAgain) {
+    ShowCeremony();
+    CeremonyView* view = Ceremony();
+    struct Spot { Element* rect; Vector2 rest, offset; };
+    const std::vector<Spot> trumpets = {
+        {view->rectTLT, view->posOriTLT, {-30, 30}}, {view->rectTLM, view->posOriTLM, {-30, 30}},
+        {view->rectTLB, view->posOriTLB, {-30, 0}},  {view->rectTRT, view->posOriTRT, {30, 30}},
+        {view->rectTRM, view->posOriTRM, {30, 30}},  {view->rectTRB, view->posOriTRB, {30, 0}}};
+
+    // The sway starts 0.01 s after the Instagram button arrives (2.25 s), each trumpet after
+    // its own delay of at least 0.25 s.
+    Advance(2.45);
+    for (const Spot& t : trumpets) ExpectAt(t.rect->AnchoredPosition(), t.rest);
+
+    // Between the rest position and rest + offset, and each has left its rest.
+    Advance(1.2);
+    for (const Spot& t : trumpets) {
+        const Vector2 p = t.rect->AnchoredPosition();
+        const Vector2 d = p - t.rest;
+        const double along = (d.x * t.offset.x + d.y * t.offset.y) / (t.offset.x * t.offset.x + t.offset.y * t.offset.y);
+        EXPECT_GT(along, 0.0) << t.rect->Name().toStdString();
+        EXPECT_LE(along, 1.0 + 1e-9) << t.rect->Name().toStdString();
+        EXPECT_NEAR(d.x, along * t.offset.x, 1e-6);
+        EXPECT_NEAR(d.y, along * t.offset.y, 1e-6);
+    }
+
+    // Hidden and shown again: the trumpets are back at rest and the stars where they began.
+    const Vector2 starStart = view->posStarLeftOriginal;
+    Views().ShowGameOverView();
+    ExpectAt(view->rectStarLeft->AnchoredPosition(), starStart);
+    Views().ShowCeremonyView();
+    for (const Spot& t : trumpets) ExpectAt(t.rect->AnchoredPosition(), t.rest);
+    ExpectAt(view->posStarLeftOriginal, starStart);
+    Advance(2.45);
+    for (const Spot& t : trumpets) ExpectAt(t.rect->AnchoredPosition(), t.rest);
+}
+
+TEST_F(CeremonyViewTest, HiddenMidEntryStartsNothingLater) {
+    ShowCeremony();
+    Advance(0.3);
+    Views().ShowGameOverView();
+    Advance(3.0);
+    EXPECT_FALSE(Active("CeremonyView/rectHonorableMentionsTitle"));
+    EXPECT_FALSE(Active("CeremonyView/rectRunnerUp1"));
+    ExpectAt(Ceremony()->rectTLT->AnchoredPosition(), Ceremony()->posOriTLT);
+}
+
+// ---- Sharing --------------------------------------------------------------------------------
+
+struct ShareCase {
+    const char* button;
+    std::string packageId;
+    std::string missingText;
+};
+const ShareCase SHARE_CASES[] = {
+    {"CeremonyView/rectSnapchat", "com.snapchat.android", "CannotShareSnapchat"},
+    {"CeremonyView/rectInstagram", "com.instagram.android", "CannotShareInstagram"},
+};
+
+TEST_F(CeremonyViewTest, AnInstalledAppGetsTheScreenshotDirectly) {
+    for (const ShareCase& c : SHARE_CASES) {
+        fake.share.installed = {c.packageId};
+        fake.share.requests.clear();
+        ShowCeremony();
+        Advance(3.0);
+        Press(Find(c.button));
+        Advance(1.0 / 60);
+        ASSERT_EQ(fake.share.requests.size(), 1u) << c.button;
+        const platform::ShareRequest& r = fake.share.requests[0];
+        EXPECT_EQ(r.targetPackage, c.packageId);
+        ASSERT_EQ(r.files.size(), 1u);
+        EXPECT_EQ(r.files[0], ScreenshotPath());
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(ScreenshotPath())));
+        EXPECT_FALSE(app->GetCommonView().IsInfoPopupVisible());
+        app.reset();
+    }
+}
+
+TEST_F(CeremonyViewTest, AMissingAppOffersTheGeneralShare) {
+    for (const ShareCase& c : SHARE_CASES) {
+        fake.share.installed.clear();
+        fake.share.requests.clear();
+        ShowCeremony();
+        Advance(3.0);
+        Press(Find(c.button));
+        Advance(1.0 / 60);
+        EXPECT_TRUE(fake.share.requests.empty()) << c.button;
+        CommonView& common = app->GetCommonView();
+        ASSERT_TRUE(common.IsInfoPopupVisible());
+        EXPECT_EQ(common.GetParts().txtInformation->GetComponent<engine::Text>()->GetText().toStdString(), c.missingText);
+        EXPECT_EQ(common.GetParts().txtBtn1->GetComponent<engine::Text>()->GetText(), QStringLiteral("GENERAL SHARE"));
+        EXPECT_FALSE(common.GetParts().btnInfoNegative->ActiveInHierarchy());
+
+        Press(common.GetParts().btnInfoPositive);
+        ASSERT_EQ(fake.share.requests.size(), 1u);
+        EXPECT_EQ(fake.share.requests[0].targetPackage, "");
+        EXPECT_EQ(fake.share.requests[0].files, std::vector<std::string>{ScreenshotPath()});
+        EXPECT_FALSE(common.IsInfoPopupVisible());
+        app.reset();
+    }
+}
+
+TEST_F(CeremonyViewTest, SharingTwiceOverwritesTheOneScreenshot) {
+    fake.share.installed = {"com.snapchat.android"};
+    ShowCeremony();
+    Advance(3.0);
+    Press(Find("CeremonyView/rectSnapchat"));
+    Advance(1.0 / 60);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(ScreenshotPath())));
+    Press(Find("CeremonyView/rectSnapchat"));
+    Advance(1.0 / 60);
+    ASSERT_EQ(fake.share.requests.size(), 2u);
+    EXPECT_EQ(fake.share.requests[0].files, fake.share.requests[1].files);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(ScreenshotPath())));
+    EXPECT_EQ(QDir(QString::fromStdString(fake.device.cachePath)).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(CeremonyViewTest, TheScreenshotIsAnRgbPictureOfTheScreen) {
+    fake.share.installed = {"com.snapchat.android"};
+    ShowCeremony();
+    Advance(3.0);
+    Press(Find("CeremonyView/rectSnapchat"));
+    Advance(1.0 / 60);
+    const QImage shot(QString::fromStdString(ScreenshotPath()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), engine::Screen::Width());
+    EXPECT_EQ(shot.height(), engine::Screen::Height());
+    EXPECT_FALSE(shot.hasAlphaChannel());
+}
+
+// ---- Play again -----------------------------------------------------------------------------
+
+TEST_F(CeremonyViewTest, PlayAgainAsksForTheReviewThenOpensPlayerEntry) {
+    ShowCeremony();
+    Advance(3.0);
+    QString viewWhenReviewAsked;
+    EndServices services;
+    services.requestReview = [&] { viewWhenReviewAsked = Views().CurrentViewName(); };
+    Ceremony()->SetServices(services);
+    Press(Find("CeremonyView/rectRestart"));
+    EXPECT_EQ(viewWhenReviewAsked, QStringLiteral("CeremonyView"));
+    EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+}
+
+TEST_F(CeremonyViewTest, PlayAgainReachesTheStoreReview) {
+    ShowCeremony();
+    Advance(3.0);
+    Press(Find("CeremonyView/rectRestart"));
+    EXPECT_EQ(fake.review.flowRequests, 1);
+    EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+}
+
+} // namespace
