@@ -21,6 +21,8 @@
 #include "platform/IPush.h"
 #include "state/ports/IPopups.h"
 
+#include <algorithm>
+
 using namespace engine;
 using design::UiKit;
 
@@ -351,6 +353,13 @@ void LanguageSelectorPopupView::UpdateToggleForSelectedCountry() {
 void LanguageSelectorPopupView::OnDoneButtonClick() {
     if (_requestInFlight) return; // one registration at a time
     if (_selectedToggleIndex < 0 || _selectedToggleIndex >= int(strLanguageCode.size())) return;
+    // With the stored language not on offer and nothing picked yet, no toggle is on: there is no
+    // choice to tell the server (index 0 would register the first language the player never chose).
+    const bool anyOn = std::any_of(togglesLanguage.begin(), togglesLanguage.end(), [](Toggle* t) { return t->IsOn(); });
+    if (!anyOn) {
+        LanguagePopupVisible(false);
+        return;
+    }
     UpdateLanguageToServer(strLanguageCode[size_t(_selectedToggleIndex)]);
 }
 

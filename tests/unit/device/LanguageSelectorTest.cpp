@@ -93,6 +93,13 @@ TEST_F(LanguageSelectorTest, TheStoredLanguageIsOnAfterTheFirstStartAndAnUnoffer
     EXPECT_EQ(view->CurrentLanguage(), "ru");
     for (int i = 0; i < 11; ++i) EXPECT_FALSE(view->ToggleAt(i)->IsOn()) << i;
     EXPECT_EQ(Stored(), "ru") << "nothing changed by the control";
+
+    // Done without a choice registers nothing (not the first language of the list).
+    view->LanguagePopupVisible(true);
+    view->OnDoneButtonClick();
+    EXPECT_EQ(fake.http.Count(), 0u);
+    EXPECT_FALSE(view->IsPopupOpen());
+    EXPECT_EQ(Stored(), "ru");
 }
 
 TEST_F(LanguageSelectorTest, ATogglePressSwitchesTheTextsAndTheStoredLanguageAtOnce) {
