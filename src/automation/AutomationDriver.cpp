@@ -234,13 +234,16 @@ AutomationDriver::Outcome AutomationDriver::Type(Fields& f) {
     if (!field) return Outcome::Fail("Element " + Quote(*path) + " holds no input field.");
     // Focus it as a person does: a tap on the field, through the input path.
     Element* fieldElement = field->GetElement();
-    auto tap = _query.TapPointOf(fieldElement, ElementQuery::PathOf(fieldElement));
+    const std::string fieldPath = ElementQuery::PathOf(fieldElement); // the element may go with the tap
+    auto tap = _query.TapPointOf(fieldElement, fieldPath);
     if (auto* why = std::get_if<std::string>(&tap)) return Outcome::Fail("Cannot type: " + *why);
     auto& input = _s.engine->Input();
-    input.Click(std::get<ElementQuery::TapPoint>(tap).point);
+    const auto& point = std::get<ElementQuery::TapPoint>(tap);
+    const std::string hit = ElementQuery::PathOf(point.hit);
+    input.Click(point.point);
     if (!field || !field->IsFocused())
-        return Outcome::Fail("The input field " + Quote(ElementQuery::PathOf(fieldElement)) +
-                             " did not take the focus (it is not interactable).");
+        return Outcome::Fail("The input field " + Quote(fieldPath) +
+                             " did not take the focus (not interactable, or the tap landed on " + Quote(hit) + ").");
     input.Key(KeyInput::Named(KeyInput::Key::End));
     // One character (code point) at a time, so the field's limit and validation apply to each.
     const auto codepoints = QString::fromStdString(*text).toUcs4();
