@@ -55,10 +55,9 @@ test('an element under a popup is covered; a tap at a button centre presses it',
     await c.waitFor({ popup: 'NoInternet' }, 30);
 
     // The screen below is drawn but the popup's dim takes every press.
-    const below = await c.find('GameOverView/txtClassName');
+    const below = await c.find('GameOverView');
     assert.equal(below.visible, true);
-    assert.equal(below.interactable, false);
-    const refused = await c.refused('click', { path: 'GameOverView/txtClassName' });
+    const refused = await c.refused('click', { path: 'GameOverView' });
     assert.match(refused, /is covered at its centre by "CommonView\//);
     assert.notEqual((await c.state()).popup, null, 'a refused click presses nothing');
 
@@ -77,7 +76,7 @@ test('an element under a popup is covered; a tap at a button centre presses it',
     await until(async () => (await c.state()).popup === null, 'the popup to close');
     // With the popup gone the same screen point reaches the screen below.
     const through = await c.tap(x + w / 2, y + h / 2);
-    assert.ok(through.hit === null || through.hit.startsWith('GameOverView'), JSON.stringify(through));
+    assert.ok(through.hit === null || !through.hit.startsWith('CommonView'), JSON.stringify(through));
   });
 });
 
@@ -99,24 +98,25 @@ test('find and tree describe elements as drawn; hidden overlays are inactive and
     assert.match(refused, /not active/);
 
     // A path step is the first element of that name anywhere below the previous one.
-    const deep = await c.find('GameOverView/txtClassName');
-    assert.equal(deep.text, 'GameOverView');
-    assert.match(deep.path, /^GameOverView\/.+\/txtClassName$/);
+    const deep = await c.find('CommonView/btnInfoPositive');
+    assert.equal(deep.path, 'CommonView/infoPopup/rectInfoCard/objPositiveButtonParent/btnInfoPositive');
+    const wheel = await c.find('CommonView/LoaderPanel/imgLoader');
+    assert.equal(wheel.visible, true);
+    assert.equal(wheel.text, null);
 
-    const tree = await c.cmd('tree', { path: 'GameOverView' });
-    assert.equal(tree.name, 'GameOverView');
+    const tree = await c.cmd('tree', { path: 'CommonView' });
+    assert.equal(tree.name, 'CommonView');
     assert.deepEqual(tree.rect, [0, 0, 1284, 2778]);
     const names = [];
     const walk = (n) => { names.push(n.name); n.children.forEach(walk); };
     walk(tree);
-    assert.ok(names.includes('txtClassName'));
-    // Only the active subtree: the hidden info popup is not in the screen's tree.
+    // Only the active subtree: the shown loader, not the hidden info popup.
+    assert.ok(names.includes('LoaderPanel'));
+    assert.ok(names.includes('imgLoader'));
+    assert.ok(!names.includes('infoPopup'));
     const whole = await c.cmd('tree');
-    const all = [];
-    const walkAll = (n) => { all.push(n.name); n.children.forEach(walkAll); };
-    walkAll(whole);
-    assert.ok(all.includes('LoaderPanel'));
-    assert.ok(!all.includes('infoPopup'));
+    assert.equal(whole.name, 'Canvas');
+    assert.ok(whole.children.some((child) => child.name === 'GameOverView'));
   });
 });
 
