@@ -412,9 +412,8 @@ void LanguageSelectorPopupView::OnRegistrationAnswered(const std::string& langua
     SetControlsInteractable(true);
     if (accepted) {
         UpdateLanguage(languageCode);
-        // The server now knows this language: a later refusal comes back here, not to the
-        // language of the app's start.
-        _currentLanguage = languageCode;
+        // _currentLanguage stays the language stored when the control first started: a later
+        // refusal returns there, even past a language the server accepted since.
         LanguagePopupVisible(false);
     } else {
         LanguagePopupVisible(false);

@@ -173,7 +173,8 @@ TEST_F(LanguageSelectorTest, DoneWithA500ReturnsToTheLanguageStoredWhenTheContro
     ExpectLanguage("en");
 }
 
-TEST_F(LanguageSelectorTest, ARefusalAfterAnAcceptedChangeReturnsToTheAcceptedLanguage) {
+TEST_F(LanguageSelectorTest, ARefusalAfterAnAcceptedChangeStillReturnsToTheStartLanguage) {
+    PreferenceHelper::GetInstance().SetLanguage("en");
     StartControl();
     Choose("fi");
     view->OnDoneButtonClick();
@@ -181,8 +182,8 @@ TEST_F(LanguageSelectorTest, ARefusalAfterAnAcceptedChangeReturnsToTheAcceptedLa
     Choose("de");
     view->OnDoneButtonClick();
     Answer("/get_device", 500);
-    // The server knows "fi" now: that is where the app comes back to.
-    ExpectLanguage("fi");
+    // The control remembers only the language of its first start.
+    ExpectLanguage("en");
 }
 
 TEST_F(LanguageSelectorTest, WithoutAStoredTokenThePushServiceIsAskedFirst) {
