@@ -296,6 +296,7 @@ function artifactDir(t) {
 async function scenario(t, body) {
   const clients = [];
   const servers = [];
+  const temps = [];
   const ctx = {
     async server(options) { const s = await startServer(options); servers.push(s); return s; },
     client(server, options) { const c = startClient(server, options); clients.push(c); return c; },
@@ -305,7 +306,7 @@ async function scenario(t, body) {
       await Promise.all(list.map((c) => c.ready()));
       return list;
     },
-    tmp(prefix = 'tmp') { return tempDir(prefix); },
+    tmp(prefix = 'tmp') { const d = tempDir(prefix); temps.push(d); return d; },
     artifacts() { return artifactDir(t); },
   };
   try {
@@ -327,6 +328,7 @@ async function scenario(t, body) {
     await Promise.all(servers.map((s) => s.stop().catch(() => s.kill())));
     for (const c of clients) fs.rmSync(c.home, { recursive: true, force: true });
     for (const s of servers) fs.rmSync(s.dataDir, { recursive: true, force: true });
+    for (const d of temps) fs.rmSync(d, { recursive: true, force: true });
   }
 }
 
