@@ -282,7 +282,13 @@ function startClient(server, options = {}) {
   };
   fs.mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
   const proc = track(spawn(clientBinary(), args, { env, cwd: home, stdio: ['pipe', 'pipe', 'pipe'] }));
-  return new Client(name, proc, home);
+  const client = new Client(name, proc, home);
+  // The server is local: whether this machine reaches the internet must not decide a test.
+  // Sent at spawn, so it holds from the first frame; `reachable: null` leaves it to the system.
+  if (options.reachable !== null) {
+    client.writeLine(JSON.stringify({ id: 'harness-network', cmd: 'network', reachable: options.reachable ?? true }));
+  }
+  return client;
 }
 
 function artifactDir(t) {

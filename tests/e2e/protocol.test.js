@@ -117,7 +117,7 @@ test('a wait that times out answers with the reason and the current state', asyn
       [{ view: 'NoSuchView' }, /waiting for view "NoSuchView"/],
       [{ path: 'CommonView/LoaderPanel' }, /waiting for element "CommonView\/LoaderPanel" to be visible/],
       [{ text: 'no screen says this' }, /waiting for a visible text holding "no screen says this"/],
-      [{ popup: 'NoInternet' }, /waiting for a popup showing "NoInternet"/],
+      [{ popup: 'A popup nobody raises' }, /waiting for a popup showing "A popup nobody raises"/],
     ];
     for (const [what, pattern] of cases) {
       const started = Date.now();
