@@ -133,6 +133,29 @@ test('the no-internet popup is an overlay of its own, found by its term key', as
   });
 });
 
+// [--show, view, overlays, roomPin, gameState]
+const SCENES = [
+  ['EnterPlayerView', 'EnterPlayerView', ['LanguageSelectorPopupView'], null, 'Menu'],
+  // The PIN screen is an overlay: the entry screen stays the main view beneath it.
+  ['JoinGameView', 'EnterPlayerView', ['JoinGameView'], null, 'Menu'],
+  ['JoinGameView:PIN', 'EnterPlayerView', ['JoinGameView'], 'K7Q2ZD', 'Menu'],
+  ['LobbyView', 'LobbyView', [], null, 'Menu'],
+  ['CeremonyView', 'CeremonyView', [], null, 'Finish'],
+];
+
+test('state names the main view beneath the overlays, the room PIN and the game phase', async (t) => {
+  await scenario(t, async (ctx) => {
+    for (const [show, view, overlays, roomPin, gameState] of SCENES) {
+      const c = ctx.client(null, { name: `scene-${show.replace(':', '-')}`, extraArgs: ['--show', show] });
+      await c.ready();
+      await c.waitFor({ frames: 30 }, 30);
+      const s = await c.state();
+      assert.deepEqual([s.view, s.overlays, s.roomPin, s.gameState], [view, overlays, roomPin, gameState], show);
+      await c.quit();
+    }
+  });
+});
+
 test.todo('type and key through the key path into a real field (EnterPlayerView/inputPlayerName: limit 20, ' +
   'Backspace, Enter submits; JoinGameView PIN field: six characters) — waits for EnterPlayerView and JoinGameView');
 test.todo('pick a picture before and after the request, cancel, and refused gallery/camera permissions ' +
