@@ -1,4 +1,9 @@
 #include "app/navigation/ViewRegistry.h"
+#include "engine/core/Element.h"
+#include "play/battle/exposed/ExposedGameMode.h"
 
 // Exposed question and result; battle draw, voting and result.
-void RegisterBattleViews() {}
+void RegisterBattleViews() {
+    ViewRegistry::Register("ExposedGameMode",
+                           [](engine::Element* canvas) { return ExposedGameMode::Create(canvas)->GetElement(); });
+}

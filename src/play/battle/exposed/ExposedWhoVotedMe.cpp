@@ -1,0 +1,73 @@
+#include "play/battle/exposed/ExposedWhoVotedMe.h"
+
+#include "app/core/CustomLog.h"
+#include "device/Extensions.h"
+#include "engine/components/Button.h"
+#include "engine/core/Element.h"
+#include "play/battle/exposed/ExposedVoter.h"
+#include "setup/entry/widgets/CustomGridLayout.h"
+#include "state/DataManager.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* TAG = "[ExposedWhoVotedMe] ";
+constexpr double MARGIN = 24;
+} // namespace
+
+ExposedWhoVotedMe* ExposedWhoVotedMe::Create(Element* parent) {
+    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("exposedWhoVotedMe"), {TILE_SIZE, TILE_SIZE});
+    grid->marginLeft = grid->marginRight = grid->marginTop = grid->marginBottom = MARGIN;
+    Element* root = grid->GetElement();
+    root->SetActive(false);
+    auto* panel = root->AddComponent<ExposedWhoVotedMe>();
+    panel->customGridLayoutGroup = grid;
+    for (int i = 0; i < TILE_COUNT; ++i) {
+        auto* tile = ExposedVoter::Create(grid->Row1(), QStringLiteral("ExposedVoter%1").arg(i), TILE_SIZE);
+        // Pictures only: nothing to press here.
+        tile->VoteButton()->SetInteractable(false);
+        panel->_tiles.push_back(tile);
+    }
+    return panel;
+}
+
+void ExposedWhoVotedMe::ShowWhoVotedToPlayer(const std::string& playerID) {
+    _playerID = playerID;
+    GetElement()->SetActive(true);
+}
+
+void ExposedWhoVotedMe::ResetAllVoters() {
+    for (ExposedVoter* tile : _tiles) tile->GetElement()->SetActive(false);
+}
+
+void ExposedWhoVotedMe::OnEnable() {
+    ResetAllVoters();
+    DataManager* data = DataManager::Instance;
+    if (!data || Extensions::IsNullOrEmpty(_playerID)) return Relayout();
+    const auto entry = data->GetResultUserFromID(_playerID);
+    if (!entry) return Relayout();
+    int shown = 0;
+    const int voteCount = std::max(0, entry->voteCount);
+    for (int i = 0; i < voteCount && i < int(entry->votes.size()) && shown < int(_tiles.size()); ++i) {
+        const std::string& voterID = entry->votes[size_t(i)].userId;
+        PlayerPtr voter = data->GetPlayerByID(voterID);
+        // A voter who is no longer in the roster has no picture to show.
+        if (!voter) {
+            CustomLog::LogWarning(TAG, "voter " + voterID + " is not in the roster");
+            continue;
+        }
+        ExposedVoter* tile = _tiles[size_t(shown++)];
+        tile->GetElement()->SetActive(true);
+        tile->SetPlayerDetails(voter->playerName, voter->playerID, voter->playerProfileImageURL);
+    }
+    Relayout();
+}
+
+void ExposedWhoVotedMe::OnDisable() {
+    ResetAllVoters();
+    Relayout();
+}
+
+void ExposedWhoVotedMe::Relayout() {
+    if (customGridLayoutGroup) customGridLayoutGroup->UpdateGrid();
+}

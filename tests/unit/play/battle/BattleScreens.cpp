@@ -1,0 +1,116 @@
+// Renders the exposed and battle screens into PNGs for looking at them:
+//   battle_screens OUT_DIR [WIDTHxHEIGHT] [L,T,R,B] [LANG]
+// Each scene is a room of players with a 20-character name and an emoji name, stepped to a
+// moment of the screen's life with the hand-ticked clock.
+
+#include "PlayFixture.h"
+
+#include "play/battle/exposed/ExposedGameMode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <nlohmann/json.hpp>
+#include <cstdio>
+
+namespace {
+
+std::map<std::string, std::string> LoadTable(const QString& code) {
+    QFile file(QStringLiteral(WHOVOTE_SCREENS_ASSETS "/translations/%1.json").arg(code));
+    std::map<std::string, std::string> table;
+    if (!file.open(QIODevice::ReadOnly)) return table;
+    const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object()) return table;
+    for (const auto& [k, v] : json.items())
+        if (v.is_string()) table[k] = v.get<std::string>();
+    return table;
+}
+
+class Scenes : public battletest::PlayFixture {
+public:
+    void TestBody() override {}
+
+    int Run(const QString& out, int w, int h, QMarginsF safe, const QString& lang) {
+        SetUp();
+        engine::Screen::Configure(w, h, safe);
+        fake.localization.SetTable(lang.toStdString(), LoadTable(lang));
+        fake.localization.SetCurrentLanguage(lang.toStdString());
+        const QString tag = QStringLiteral("%1x%2-%3").arg(w).arg(h).arg(lang);
+        auto shoot = [&](const QString& name) {
+            const QString path = out + "/" + name + "-" + tag + ".png";
+            app->GetEngine().RenderToImage().save(path);
+            std::printf("%s\n", qPrintable(path));
+        };
+        auto build = [&](bool host) {
+            app.reset();
+            CommandLineOptions options;
+            options.headless = true;
+            options.screenWidth = w;
+            options.screenHeight = h;
+            options.safeArea = safe;
+            AppEnvironment env;
+            env.platform = fake.Bundle();
+            env.wallClock = std::make_unique<engine::ManualWallClock>();
+            app = std::make_unique<App>(options, std::move(env));
+            app->Boot();
+            GameManager::Services game;
+            game.reachability = &fake.reachability;
+            game.popups = &app->GetPopups();
+            game.socket = &socket;
+            game.navigation = &app->GetViewManager();
+            app->GetGameManager().SetServices(game);
+            app->GetGameManager().SetTimeLimitPerQuestion(20);
+            Data().AddPlayer(Data().GetCurrentPlayerID(), "Me", "");
+            Data().AddPlayer("p1", "Maximilian-Alexande", "");
+            Data().AddPlayer("p2", "Zoë 🎉🔥", "");
+            Data().AddPlayer("p3", "Sam", "");
+            Data().AddPlayer("p4", "Kim", "");
+            Data().SetHostID(host ? Data().GetCurrentPlayerID() : std::string("p1"));
+            Data().SetTotalQuestions(10);
+            Data().SetQuestionData(3, "Who would most likely forget their own birthday party?", NowMs(), {"p1", "p2"});
+        };
+
+        build(true);
+        app->GetViewManager().ShowExposedMode();
+        Advance(0.8);
+        shoot("exposed-opening");
+        Advance(3.0);
+        shoot("exposed-voting");
+        auto* view = Find(u"ExposedGameMode")->GetComponent<ExposedGameMode>();
+        view->OnVoteCasted(Find(u"ExposedGameMode/ExposedVoter2"));
+        Advance(0.5);
+        shoot("exposed-voted");
+        Result({{"p1", {Data().GetCurrentPlayerID(), "p2", "p3"}}, {Data().GetCurrentPlayerID(), {"p1", "p4"}}});
+        Advance(5);
+        shoot("exposed-result-other");
+
+        build(false);
+        app->GetViewManager().ShowExposedMode();
+        Advance(4);
+        Result({{Data().GetCurrentPlayerID(), {"p1", "p2", "p3", "p4", Data().GetCurrentPlayerID()}}});
+        Advance(3);
+        shoot("exposed-result-self");
+        app.reset();
+        TearDown();
+        return 0;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testsupport::EnsureQtApp();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    int w = 1284, h = 2778;
+    if (argc > 2) std::sscanf(argv[2], "%dx%d", &w, &h);
+    QMarginsF safe;
+    if (argc > 3) {
+        double l = 0, t = 0, r = 0, b = 0;
+        std::sscanf(argv[3], "%lf,%lf,%lf,%lf", &l, &t, &r, &b);
+        safe = QMarginsF(l, t, r, b);
+    }
+    const QString lang = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("en");
+    Scenes scenes;
+    return scenes.Run(out, w, h, safe, lang);
+}
