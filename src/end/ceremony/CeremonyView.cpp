@@ -11,6 +11,7 @@
 #include "engine/core/Waits.h"
 #include "engine/design/UiKit.h"
 #include "platform/IShare.h"
+#include "setup/entry/widgets/OnlyPlayerProfile.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "state/ports/INavigation.h"
@@ -150,9 +151,9 @@ void CeremonyView::Build() {
     TextOf(rectHonorableMentionsTitle)->SetMinFontSize(design::type::caption);
     LocalizedText::Attach(rectHonorableMentionsTitle, "CEREMONY_HONORABLE_MENTIONS", {}, _services.localization);
 
-    rectRunnerUp1 = BuildRunnerUp(root, 2, RUNNER_UP_1_Y, &imgRunnerUp1, &txtNameRunnerUp1, &txtQuestionRunnerUp1,
+    rectRunnerUp1 = BuildRunnerUp(root, 2, RUNNER_UP_1_Y, &runnerUp1, &imgRunnerUp1, &txtNameRunnerUp1, &txtQuestionRunnerUp1,
                                   &txtPercentageVotesRunnerUp1);
-    rectRunnerUp2 = BuildRunnerUp(root, 3, RUNNER_UP_2_Y, &imgRunnerUp2, &txtNameRunnerUp2, &txtQuestionRunnerUp2,
+    rectRunnerUp2 = BuildRunnerUp(root, 3, RUNNER_UP_2_Y, &runnerUp2, &imgRunnerUp2, &txtNameRunnerUp2, &txtQuestionRunnerUp2,
                                   &txtPercentageVotesRunnerUp2);
     BuildButtons(root);
 }
@@ -206,8 +207,8 @@ void CeremonyView::BuildWinner(Element* root) {
     TextOf(txtWinnerQuestion)->SetMinFontSize(design::type::caption * 0.85);
 }
 
-Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, Element** img, Element** name,
-                                     Element** question, Element** percentage) {
+Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, OnlyPlayerProfile** profile,
+                                     Element** img, Element** name, Element** question, Element** percentage) {
     const QColor placeColour = position == 2 ? design::silver : design::bronze;
     Element* card = UiKit::MakeCard(root, QStringLiteral("rectRunnerUp%1").arg(position - 1));
     card->Place({0.5, 0.5}, {0, y}, {RUNNER_UP_WIDTH, RUNNER_UP_HEIGHT});
@@ -220,19 +221,14 @@ Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, Elem
     bandImage->SetColor(WithAlpha(placeColour, 0.45));
     bandImage->SetRaycastTarget(false);
 
-    *img = card->AddChild(QStringLiteral("imgRunnerUp%1").arg(position - 1));
+    // The mention's picture is a player picture that does nothing when tapped.
+    *profile = OnlyPlayerProfile::Create(card, QStringLiteral("imgRunnerUp%1").arg(position - 1), RUNNER_UP_PICTURE_SIZE);
+    (*profile)->interactable = false;
+    (*profile)->placeHolder = spriteGrayPlaceholder;
+    *img = (*profile)->GetElement();
     (*img)->Place({0.5, 0.5}, {RUNNER_UP_PICTURE_X, 0}, {RUNNER_UP_PICTURE_SIZE, RUNNER_UP_PICTURE_SIZE});
-    auto* picture = (*img)->AddComponent<Image>();
-    picture->SetShape(ImageShape::Circle);
-    picture->SetSprite(spriteGrayPlaceholder);
-    picture->SetRaycastTarget(false);
-    Element* ring = (*img)->AddChild(QStringLiteral("imgRing"));
-    ring->Stretch();
-    auto* ringImage = ring->AddComponent<Image>();
-    ringImage->SetShape(ImageShape::Circle);
-    ringImage->SetColor(QColor(0, 0, 0, 0));
-    ringImage->SetOutline(RUNNER_UP_RING, placeColour);
-    ringImage->SetRaycastTarget(false);
+    (*img)->GetComponent<Image>()->SetSprite(spriteGrayPlaceholder);
+    if (Element* ring = (*img)->Find(u"imgRing")) ring->GetComponent<Image>()->SetOutline(RUNNER_UP_RING, placeColour);
 
     Element* badge = (*img)->AddChild(QStringLiteral("imgPlaceBadge"));
     badge->Place({1, 0}, {-RUNNER_UP_BADGE_SIZE * 0.2, RUNNER_UP_BADGE_SIZE * 0.2},
@@ -322,9 +318,9 @@ void CeremonyView::OnEnable() {
     _dataRunnerUp1 = data ? data->GetCeremonyDataByPosition(2) : std::nullopt;
     _dataRunnerUp2 = data ? data->GetCeremonyDataByPosition(3) : std::nullopt;
     FillWinner(language);
-    FillRunnerUp(_dataRunnerUp1, language, imgRunnerUp1, txtNameRunnerUp1, txtQuestionRunnerUp1, txtPercentageVotesRunnerUp1,
+    FillRunnerUp(_dataRunnerUp1, language, runnerUp1, txtNameRunnerUp1, txtQuestionRunnerUp1, txtPercentageVotesRunnerUp1,
                  MOCK_RUNNER_UP_1_QUESTION, MOCK_RUNNER_UP_1_PERCENTAGE);
-    FillRunnerUp(_dataRunnerUp2, language, imgRunnerUp2, txtNameRunnerUp2, txtQuestionRunnerUp2, txtPercentageVotesRunnerUp2,
+    FillRunnerUp(_dataRunnerUp2, language, runnerUp2, txtNameRunnerUp2, txtQuestionRunnerUp2, txtPercentageVotesRunnerUp2,
                  MOCK_RUNNER_UP_2_QUESTION, MOCK_RUNNER_UP_2_PERCENTAGE);
 
     _services.CloseConnection();
@@ -396,7 +392,8 @@ void CeremonyView::FillWinner(const std::string& language) {
 }
 
 void CeremonyView::FillRunnerUp(const std::optional<SocketModels::CeremonyDataObject>& entry,
-                                const std::string& language, Element* img, Element* name, Element* question,
+                                const std::string& language, OnlyPlayerProfile* profile, Element* name,
+                                Element* question,
                                 Element* percentage,
                                 const char* mockQuestion, int mockPercentage) {
     if (!entry) {
@@ -407,9 +404,7 @@ void CeremonyView::FillRunnerUp(const std::optional<SocketModels::CeremonyDataOb
     }
     if (const PlayerPtr player = FindPlayer(entry->userId)) {
         SetText(name, player->playerName);
-        if (!Extensions::IsNullOrEmpty(player->playerProfileImageURL))
-            Extensions::LoadAvatar(img->GetComponent<Image>(), player->playerProfileImageURL, player->playerID,
-                                   &spriteGrayPlaceholder);
+        profile->SetPlayerDetails(player->playerName, player->playerID, player->playerProfileImageURL, nullptr);
     } else {
         CustomLog::LogWarning(TAG, "An honourable mention is not in the roster: " + entry->userId);
         SetText(name, "");

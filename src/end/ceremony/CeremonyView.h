@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace engine { class Element; }
+class OnlyPlayerProfile;
 
 // The podium after the last question: the winner with picture, name and the question that made
 // them win, two honourable mentions with picture, question and their share of its votes. It
@@ -80,11 +81,13 @@ public:
     engine::Element* rectHonorableMentionsTitle = nullptr;
     engine::Element* imgRunnerUp1 = nullptr;
     engine::Element* rectRunnerUp1 = nullptr;
+    OnlyPlayerProfile* runnerUp1 = nullptr;       // on imgRunnerUp1
     engine::Element* txtNameRunnerUp1 = nullptr; // ours: who the mention is
     engine::Element* txtQuestionRunnerUp1 = nullptr;
     engine::Element* txtPercentageVotesRunnerUp1 = nullptr;
     engine::Element* imgRunnerUp2 = nullptr;
     engine::Element* rectRunnerUp2 = nullptr;
+    OnlyPlayerProfile* runnerUp2 = nullptr;
     engine::Element* txtNameRunnerUp2 = nullptr;
     engine::Element* txtQuestionRunnerUp2 = nullptr;
     engine::Element* txtPercentageVotesRunnerUp2 = nullptr;
@@ -112,7 +115,8 @@ private:
 
     void Build();
     void BuildWinner(engine::Element* root);
-    engine::Element* BuildRunnerUp(engine::Element* root, int position, double y, engine::Element** img,
+    engine::Element* BuildRunnerUp(engine::Element* root, int position, double y, OnlyPlayerProfile** profile,
+                                   engine::Element** img,
                                    engine::Element** name, engine::Element** question, engine::Element** percentage);
     void BuildTrumpets(engine::Element* root);
     void BuildButtons(engine::Element* root);
@@ -121,7 +125,7 @@ private:
     PlayerPtr FindPlayer(const std::string& playerID);
     void FillWinner(const std::string& language);
     void FillRunnerUp(const std::optional<SocketModels::CeremonyDataObject>& data, const std::string& language,
-                      engine::Element* img, engine::Element* name, engine::Element* question,
+                      OnlyPlayerProfile* profile, engine::Element* name, engine::Element* question,
                       engine::Element* percentage,
                       const char* mockQuestion, int mockPercentage);
     void ResetTrumpets();

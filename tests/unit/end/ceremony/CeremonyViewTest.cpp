@@ -1,6 +1,7 @@
 #include "EndFixture.h"
 
 #include "platform/IShare.h"
+#include "setup/entry/widgets/OnlyPlayerProfile.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -66,6 +67,10 @@ TEST_F(CeremonyViewTest, FillsThePlacesFromTheStandingsAndTheRoster) {
     EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"), QStringLiteral("33%"));
     EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtNameRunnerUp1"), QStringLiteral("Bea"));
     EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtNameRunnerUp2"), QStringLiteral("Chris"));
+    // The mentions' pictures know their players and ignore taps.
+    EXPECT_EQ(Ceremony()->runnerUp1->playerID, "p2");
+    EXPECT_EQ(Ceremony()->runnerUp2->playerID, "p3");
+    EXPECT_FALSE(Ceremony()->runnerUp1->interactable);
 }
 
 TEST_F(CeremonyViewTest, ShownAgainAfterTheConnectionClosedKeepsTheNames) {
