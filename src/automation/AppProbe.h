@@ -1,7 +1,7 @@
 #pragma once
 
-#include "automation/AutomationDriver.h"
 #include "automation/ElementQuery.h"
+#include "automation/IAppProbe.h"
 
 class App;
 

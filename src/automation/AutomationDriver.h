@@ -1,6 +1,8 @@
 #pragma once
 
 #include "automation/ElementQuery.h"
+#include "automation/IAppProbe.h"
+#include "automation/IPickAnswers.h"
 #include "automation/Request.h"
 #include "engine/core/Routine.h"
 
@@ -24,34 +26,6 @@ class IReachability;
 } // namespace platform
 
 namespace automation {
-
-// What the driver reads of the game beyond the element tree: the navigation, the popups and
-// the game state. Kept behind this small interface so the driver does not depend on how the
-// app frame is put together.
-class IAppProbe {
-public:
-    struct Popup {
-        std::string text;
-        std::vector<std::string> buttons;
-    };
-    virtual ~IAppProbe() = default;
-    // The "state" answer.
-    virtual nlohmann::json State() const = 0;
-    // The class name of the visible main view, if one is visible.
-    virtual std::optional<std::string> VisibleView() const = 0;
-    // The popup on top, as shown (translated).
-    virtual std::optional<Popup> ShownPopup() const = 0;
-};
-
-// Answers the app's gallery and camera requests for automation (see PickQueue).
-class IPickAnswers {
-public:
-    enum class Source { Any, Gallery, Camera };
-    virtual ~IPickAnswers() = default;
-    // The next request from that source gets this file (nullopt: the person cancels). Kept until
-    // a request comes.
-    virtual void AnswerNextPick(std::optional<std::string> path, Source source) = 0;
-};
 
 struct DriverServices {
     engine::Engine* engine = nullptr;               // required

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "automation/AutomationDriver.h"
+#include "automation/IPickAnswers.h"
 
 namespace platform { class IMediaPicker; }
 
