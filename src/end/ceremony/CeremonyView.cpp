@@ -400,6 +400,7 @@ void CeremonyView::FillRunnerUp(const std::optional<SocketModels::CeremonyDataOb
         SetText(name, "");
         SetText(question, mockQuestion);
         TextOf(percentage)->SetText(PercentText(mockPercentage));
+        PlaceRunnerUpQuestion(name, question);
         return;
     }
     if (const PlayerPtr player = FindPlayer(entry->userId)) {
@@ -411,6 +412,13 @@ void CeremonyView::FillRunnerUp(const std::optional<SocketModels::CeremonyDataOb
     }
     SetText(question, QuestionText(*entry, language));
     TextOf(percentage)->SetText(PercentText(VotePercentage(*entry)));
+    PlaceRunnerUpQuestion(name, question);
+}
+
+void CeremonyView::PlaceRunnerUpQuestion(Element* name, Element* question) {
+    // Without a name the question takes the middle of the card.
+    const bool named = TextOf(name) && !TextOf(name)->GetText().trimmed().isEmpty();
+    question->SetAnchoredPositionY(named ? RUNNER_UP_QUESTION_Y : 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -128,6 +128,7 @@ private:
                       OnlyPlayerProfile* profile, engine::Element* name, engine::Element* question,
                       engine::Element* percentage,
                       const char* mockQuestion, int mockPercentage);
+    void PlaceRunnerUpQuestion(engine::Element* name, engine::Element* question);
     void ResetTrumpets();
     void PlayEntryAnimation();
     void StopEntryAnimation();
