@@ -1,0 +1,268 @@
+// The lobby: pills as players come and go, the host's Continue at the minimum and its one start
+// request per visit, leaving (and the owner leaving), rejoining, and what it shows on arrival.
+#include "RoomFixture.h"
+
+#include "app/core/PreferenceHelper.h"
+#include "engine/components/Button.h"
+#include "engine/components/InputField.h"
+#include "engine/components/Text.h"
+#include "engine/core/Screen.h"
+#include "setup/entry/widgets/PlayerPillData.h"
+#include "setup/room/LobbyView.h"
+#include "setup/room/PinFieldDisplay.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+using engine::Element;
+using SocketJson = SocketHandlerManager::SocketJson;
+
+namespace {
+
+class LobbyViewTest : public RoomFixture {
+protected:
+    LobbyView* View() { return Find("LobbyView")->GetComponent<LobbyView>(); }
+    Element* Continue() { return Find("LobbyView/btnContinue"); }
+    bool ContinueShown() { return Continue()->ActiveInHierarchy(); }
+    bool TitleAndCloseShown() {
+        return Find("LobbyView/rectTextTitle")->ActiveSelf() && Find("LobbyView/btnClose")->ActiveSelf();
+    }
+    PlayerPillData* Pill(int i) { return View()->Pills()[size_t(i)]; }
+    std::vector<std::string> ShownNames() {
+        std::vector<std::string> names;
+        for (PlayerPillData* pill : View()->Pills())
+            if (pill->GetElement()->ActiveSelf()) names.push_back(pill->playerName);
+        return names;
+    }
+
+    void OpenAsHost(int serverMinimum) {
+        Data().SetHostID(Me());
+        Game().SetMinPlayers(serverMinimum);
+        Views().ShowLobbyView();
+    }
+    void OpenAsGuest(int serverMinimum) {
+        Data().SetHostID("host");
+        Game().SetMinPlayers(serverMinimum);
+        Views().ShowLobbyView();
+    }
+    void Join(const std::string& id, const std::string& name = "") {
+        SocketHandlerManager::OnPlayerJoin.Invoke(id, name.empty() ? "Player " + id : name, "");
+    }
+    void Leave(const std::string& id, bool owner = false) {
+        SocketHandlerManager::OnPlayerLeft.Invoke(SocketModels::PlayerLeftData{id, owner});
+    }
+    void PressContinue() { Continue()->GetComponent<engine::Button>()->Press(); }
+    int StartRequests() {
+        return int(std::count(emitter.sent.begin(), emitter.sent.end(), std::string("startBattle")));
+    }
+};
+
+TEST_F(LobbyViewTest, AJoinerNeverGetsContinueAndIsToldThree) {
+    Build();
+    OpenAsGuest(5);
+    EXPECT_EQ(Get<engine::Text>("LobbyView/txtMinPlayers")->GetText(), QStringLiteral("You need at least 3 players"));
+    for (const char* id : {"b", "c", "d", "e", "f"}) {
+        Join(id);
+        EXPECT_FALSE(ContinueShown()) << Data().GetPlayerCount() << " players";
+    }
+    EXPECT_TRUE(TitleAndCloseShown());
+}
+
+TEST_F(LobbyViewTest, HostContinueComesAtTheMinimumAndGoesBelowIt) {
+    Build();
+    OpenAsHost(3);
+    EXPECT_EQ(Get<engine::Text>("LobbyView/txtMinPlayers")->GetText(), QStringLiteral("You need at least 3 players"));
+    Join("b");
+    EXPECT_FALSE(ContinueShown());
+    Join("c");
+    EXPECT_TRUE(ContinueShown());
+    EXPECT_FALSE(Find("LobbyView/rectTextTitle")->ActiveSelf());
+    EXPECT_FALSE(Find("LobbyView/btnClose")->ActiveSelf());
+    Advance(LobbyView::CONTINUE_SECONDS + 0.02);
+    EXPECT_DOUBLE_EQ(Continue()->AnchoredPosition().y, LobbyView::CONTINUE_Y);
+
+    // Its move runs again at every later join.
+    Join("d");
+    EXPECT_TRUE(app->GetEngine().TweenManager().IsTweening(Continue()));
+
+    Leave("d");
+    EXPECT_TRUE(ContinueShown()) << "three are still enough";
+    Leave("c");
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_TRUE(TitleAndCloseShown());
+    EXPECT_EQ(Data().GetPlayerCount(), 2);
+}
+
+TEST_F(LobbyViewTest, ContinueSendsOneStartPerVisit) {
+    Build();
+    OpenAsHost(2);
+    Join("b");
+    ASSERT_TRUE(ContinueShown());
+    PressContinue();
+    PressContinue();
+    EXPECT_EQ(StartRequests(), 1);
+    EXPECT_FALSE(View()->CanStartGame());
+
+    // A new visit arms it again.
+    Views().ShowLobbyView();
+    EXPECT_TRUE(View()->CanStartGame());
+    View()->OnContinueButtonClick();
+    EXPECT_EQ(StartRequests(), 2);
+}
+
+TEST_F(LobbyViewTest, AContinueRefusedForNoNetworkCanBePressedAgain) {
+    Build();
+    OpenAsHost(2);
+    Join("b");
+    fake.reachability.SetReachable(false);
+    PressContinue();
+    EXPECT_EQ(StartRequests(), 0);
+    EXPECT_TRUE(app->GetCommonView().IsInfoPopupVisible());
+    EXPECT_TRUE(View()->CanStartGame()) << "nothing went out, so the host keeps a working Continue";
+
+    fake.reachability.SetReachable(true);
+    app->GetCommonView().HideInfoPopup();
+    PressContinue();
+    PressContinue();
+    EXPECT_EQ(StartRequests(), 1);
+}
+
+TEST_F(LobbyViewTest, ArrivalShowsTheRosterSlidingInFromOneSideAndTheStoredPin) {
+    Build();
+    Data().AddPlayer("b", "Bo", "");
+    Data().AddPlayer("c", "Chiara", "");
+    PreferenceHelper::GetInstance().SetGamePin("K7Q2ZD");
+    OpenAsGuest(3);
+
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bo", "Chiara"}));
+    EXPECT_EQ(Pill(1)->playerID, "b");
+    // Twelve pills, an even number: every pill comes from the left.
+    for (int i = 0; i < 3; ++i) EXPECT_LT(Pill(i)->rectTransformChild->AnchoredPosition().x, 0) << i;
+    Advance(PlayerPillData::ANIMATE_SECONDS + 0.02);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Pill(i)->rectTransformChild->AnchoredPosition().x, 0) << i;
+
+    auto* pin = Find("LobbyView/inputFieldGamePin")->GetComponent<PinFieldDisplay>();
+    EXPECT_EQ(pin->Field()->GetText(), QStringLiteral("K7Q2ZD"));
+    EXPECT_FALSE(pin->Field()->Interactable());
+    Advance(LobbyView::TOP_BAR_SECONDS);
+    EXPECT_DOUBLE_EQ(Find("LobbyView/rectTextTitle")->AnchoredPosition().y, LobbyView::TITLE_Y);
+    EXPECT_FALSE(ContinueShown()) << "Continue waits for the next join, even at the minimum";
+}
+
+TEST_F(LobbyViewTest, AJoinOfSomeoneAlreadyHereChangesNothing) {
+    Build();
+    OpenAsHost(2);
+    Join(Me(), "Me again");
+    EXPECT_EQ(Data().GetPlayerCount(), 1);
+    EXPECT_EQ(View()->VisiblePillCount(), 1);
+    EXPECT_FALSE(ContinueShown());
+}
+
+TEST_F(LobbyViewTest, PlayersBeyondThePillsAreInTheRosterWithoutAPill) {
+    Build();
+    OpenAsGuest(3);
+    for (int i = 0; i < LobbyView::PILL_COUNT + 2; ++i) Join("p" + std::to_string(i));
+    EXPECT_EQ(Data().GetPlayerCount(), LobbyView::PILL_COUNT + 3);
+    EXPECT_EQ(View()->VisiblePillCount(), LobbyView::PILL_COUNT);
+}
+
+TEST_F(LobbyViewTest, ALeaveRedrawsTheRestInRosterOrderWithoutSliding) {
+    Build();
+    OpenAsGuest(3);
+    Join("b", "Bo");
+    Join("c", "Chiara");
+    Join("d", "Dev");
+    Advance(1);
+    Leave("c");
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bo", "Dev"}));
+    EXPECT_EQ(Pill(2)->playerID, "d");
+    EXPECT_DOUBLE_EQ(Pill(2)->rectTransformChild->AnchoredPosition().x, 0);
+    EXPECT_FALSE(app->GetEngine().TweenManager().IsTweening(Pill(2)->rectTransformChild));
+    EXPECT_FALSE(app->GetCommonView().IsLoaderVisible());
+    // Someone the roster does not know: nothing to remove.
+    Leave("ghost");
+    EXPECT_EQ(Data().GetPlayerCount(), 3);
+}
+
+TEST_F(LobbyViewTest, TheOwnerLeavingSendsEveryoneToPlayerEntry) {
+    Build();
+    OpenAsGuest(3);
+    Join("host", "Hostess");
+    Join("c");
+    Leave("host", true);
+    EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+    EXPECT_EQ(Data().GetPlayerCount(), 0);
+    EXPECT_FALSE(Find("LobbyView")->ActiveSelf());
+    EXPECT_EQ(View()->VisiblePillCount(), 0);
+    // Hidden, it no longer listens.
+    Join("late");
+    EXPECT_EQ(Data().GetPlayerCount(), 0);
+}
+
+TEST_F(LobbyViewTest, RejoinShowsEveryoneAtOnceAndTheHostsContinue) {
+    Build();
+    OpenAsHost(3);
+    Advance(1);
+    app->GetSocketHandlerManager().OnRejoinLobby(SocketJson::parse(
+        std::string(R"([{"count":3,"users":{")") + Me() +
+        R"(":{"name":"Ada","profile":""},"b":{"name":"Bo","profile":""},"c":{"name":"Chiara","profile":""}}}])"));
+    EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("LobbyView"));
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bo", "Chiara"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(Pill(i)->rectTransformChild->AnchoredPosition().x, 0) << i;
+        EXPECT_FALSE(app->GetEngine().TweenManager().IsTweening(Pill(i)->rectTransformChild)) << i;
+    }
+    EXPECT_TRUE(ContinueShown());
+    EXPECT_FALSE(app->GetCommonView().IsLoaderVisible());
+}
+
+TEST_F(LobbyViewTest, RejoinBelowTheMinimumKeepsTheTitle) {
+    Build();
+    OpenAsHost(3);
+    SocketHandlerManager::OnLobbyRejoin.Invoke();
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_TRUE(TitleAndCloseShown());
+}
+
+struct LeaveCase {
+    const char* name;
+    bool online;
+    bool sent;
+};
+
+TEST_F(LobbyViewTest, CloseAsksThenLeavesHalfASecondLater) {
+    for (const LeaveCase& c : {LeaveCase{"online", true, true}, LeaveCase{"offline", false, false}}) {
+        SCOPED_TRACE(c.name);
+        emitter.sent.clear();
+        Build();
+        OpenAsGuest(3);
+        Click("LobbyView/btnClose");
+        CommonView& popups = app->GetCommonView();
+        ASSERT_TRUE(popups.IsInfoPopupVisible());
+        popups.GetParts().btnInfoNegative->GetComponent<engine::Button>()->Press();
+        EXPECT_FALSE(popups.IsInfoPopupVisible()) << "No stays";
+        EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("LobbyView"));
+
+        Click("LobbyView/btnClose");
+        fake.reachability.SetReachable(c.online);
+        popups.GetParts().btnInfoPositive->GetComponent<engine::Button>()->Press();
+        EXPECT_EQ(std::count(emitter.sent.begin(), emitter.sent.end(), std::string("leaveBattle")), c.sent ? 1 : 0);
+        Advance(LobbyView::LEAVE_WAIT - 0.05);
+        EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("LobbyView"));
+        Advance(0.1);
+        EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+        fake.reachability.SetReachable(true);
+        app.reset();
+    }
+}
+
+TEST_F(LobbyViewTest, ArrivalSwitchesTheTextsToTheStoredLanguage) {
+    Build();
+    fake.localization.SetCurrentLanguage("en");
+    fake.preferences.SetString("PREF_LANG_APP", "de");
+    OpenAsGuest(3);
+    EXPECT_EQ(fake.localization.CurrentLanguage(), "de");
+    EXPECT_EQ(Get<engine::Text>("LobbyView/txtMinPlayers")->GetText(), QStringLiteral("Mindestens 3 Spieler"));
+}
+
+} // namespace
