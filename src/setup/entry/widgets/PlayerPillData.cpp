@@ -67,7 +67,9 @@ void PlayerPillData::SetPlayerDetails(const std::string& name, const std::string
 void PlayerPillData::Animate(bool isFromLeft) {
     Engine* engine = GetEngine();
     if (!engine || !rectTransformChild) return;
-    const double from = isFromLeft ? -double(Screen::Width()) : double(Screen::Width());
+    // The screen's width in canvas units (the canvas scales by height on other screens).
+    const double width = engine->CanvasSize().x;
+    const double from = isFromLeft ? -width : width;
     engine->TweenManager()
         .AnchorPosX(rectTransformChild, 0, ANIMATE_SECONDS)
         .From(from)

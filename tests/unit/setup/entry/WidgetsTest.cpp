@@ -37,7 +37,7 @@ TEST_F(PlayerPillTest, AnimateSlidesOnlyTheInnerPartFromEitherSide) {
         pill->rectTransformChild->SetAnchoredPositionY(7);
         pill->Animate(fromLeft);
         engine->Tick(0);
-        EXPECT_NEAR(pill->rectTransformChild->AnchoredPosition().x, fromLeft ? -Screen::Width() : Screen::Width(), 1e-6);
+        EXPECT_NEAR(pill->rectTransformChild->AnchoredPosition().x, fromLeft ? -engine->CanvasSize().x : engine->CanvasSize().x, 1e-6);
         engine->Advance(0.25);
         EXPECT_NE(pill->rectTransformChild->AnchoredPosition().x, 0);
         engine->Advance(0.26);
