@@ -35,10 +35,10 @@ namespace {
 // ---- Layout (canvas units; the tables' positions are fixed, these are ours) --------------------
 constexpr double CLOSE_SIZE = 96;
 constexpr Vector2 CLOSE_POSITION{32, -70};
-constexpr double TITLE_Y = -380;    // from the safe area's top
-constexpr double SUBTITLE_Y = -480;
-constexpr double CARD_TOP = -500;   // the question card hangs from the safe area's top
-constexpr Vector2 CARD_SIZE{1156, 340};
+constexpr double TITLE_Y = -500;    // from the canvas top, clear of the timer and Continue
+constexpr double SUBTITLE_Y = -590;
+constexpr double CARD_TOP = -640;   // the question card hangs from the canvas top
+constexpr Vector2 CARD_SIZE{1156, 300};
 constexpr double GIRL_BOX_WIDTH = 1156;
 constexpr double GIRL_BOX_TITLE_TOP = 28;
 constexpr double VOTE_GRID_TOP = 130;
@@ -48,7 +48,7 @@ constexpr double WINNER_TEXT_TOP = 370;
 constexpr double WINNER_TEXT_HEIGHT = 124;
 constexpr double SELF_VOTE_TOP = 498;
 constexpr double SELF_VOTE_HEIGHT = 62;
-constexpr double VOTERS_TOP_ABOVE_BOTTOM = 482;
+constexpr double VOTERS_TOP_ABOVE_BOTTOM = 540;
 constexpr double CONTINUE_WIDTH = 640;
 constexpr double VOTE_SHRINK_DURATION = 0.15;
 
@@ -96,26 +96,23 @@ ExposedGameMode* ExposedGameMode::Create(Element* canvas) {
 void ExposedGameMode::Build() {
     Element* root = GetElement();
     design::UiKit::Background(root);
-    // Top-hung parts follow the safe area; the figures and the vote box keep the canvas centre,
-    // where the opening's positions are measured from.
-    Element* top = design::UiKit::SafeFrame(root, QStringLiteral("safeArea"), 0);
 
     // Title pair of the opening.
-    rectTextTitle = design::UiKit::Title(top, QStringLiteral("rectTextTitle"), QString());
+    rectTextTitle = design::UiKit::Title(root, QStringLiteral("rectTextTitle"), QString());
     rectTextTitle->SetAnchors({0.5, 1}, {0.5, 1});
-    rectTextTitle->SetSizeDelta({GIRL_BOX_WIDTH, 120});
-    rectTextTitle->SetAnchoredPosition({0, TITLE_Y + 60});
+    rectTextTitle->SetSizeDelta({GIRL_BOX_WIDTH, 110});
+    rectTextTitle->SetAnchoredPosition({0, TITLE_Y});
     LocalizedText::Attach(rectTextTitle, "EXPOSED_TITLE");
-    rectTextSubTitle = design::UiKit::Label(top, QStringLiteral("rectTextSubTitle"), QString(), design::type::body,
+    rectTextSubTitle = design::UiKit::Label(root, QStringLiteral("rectTextSubTitle"), QString(), design::type::body,
                                             design::inkOnDark);
     rectTextSubTitle->SetAnchors({0.5, 1}, {0.5, 1});
-    rectTextSubTitle->SetSizeDelta({GIRL_BOX_WIDTH, 72});
-    rectTextSubTitle->SetAnchoredPosition({0, SUBTITLE_Y + 36});
+    rectTextSubTitle->SetSizeDelta({GIRL_BOX_WIDTH, 64});
+    rectTextSubTitle->SetAnchoredPosition({0, SUBTITLE_Y});
     rectTextSubTitle->GetComponent<Text>()->SetMinFontSize(design::type::caption);
     LocalizedText::Attach(rectTextSubTitle, "EXPOSED_SUBTITLE");
 
     // The boy's box: the question card.
-    rectTxtBoxBoy = design::UiKit::MakeCard(top, QStringLiteral("rectTxtBoxBoy"));
+    rectTxtBoxBoy = design::UiKit::MakeCard(root, QStringLiteral("rectTxtBoxBoy"));
     rectTxtBoxBoy->SetAnchors({0.5, 1}, {0.5, 1});
     rectTxtBoxBoy->SetPivot({0.5, 1});
     rectTxtBoxBoy->SetSizeDelta(CARD_SIZE);
@@ -123,20 +120,22 @@ void ExposedGameMode::Build() {
     {
         Element* tab = rectTxtBoxBoy->AddChild(QStringLiteral("rectQuestionTab"));
         tab->SetAnchors({0.5, 1}, {0.5, 1});
-        tab->SetSizeDelta({240, 80});
-        tab->SetAnchoredPosition({0, 0});
+        tab->SetPivot({0.5, 1});
+        tab->SetSizeDelta({220, 64});
+        tab->SetAnchoredPosition({0, -20});
         auto* tabImage = tab->AddComponent<Image>();
         tabImage->SetShape(ImageShape::Pill);
         tabImage->SetColor(design::accent);
-        txtQuestionNumber = MakeText(tab, QStringLiteral("txtQuestionNumber"), design::type::body, design::ink,
+        txtQuestionNumber = MakeText(tab, QStringLiteral("txtQuestionNumber"), design::type::caption, design::ink,
                                      FontRole::Display, true, design::type::caption);
         txtQuestionNumber->GetElement()->Stretch();
         txtQuestion = MakeText(rectTxtBoxBoy, QStringLiteral("txtQuestion"), design::type::question, design::ink,
                                FontRole::Display, true, design::type::questionMin);
         Element* q = txtQuestion->GetElement();
         q->Stretch();
-        q->SetSizeDelta({-2 * 56, -(56 + 40 + 40)});
-        q->SetAnchoredPosition({0, -20});
+        // Below the tab, clear of the boy figure that sits on the bottom-right corner.
+        q->SetSizeDelta({-2 * 56, -(92 + 28)});
+        q->SetAnchoredPosition({0, -(92 - 28) / 2.0});
     }
 
     // The girl's box: the vote grid while voting, the result afterwards. Hangs from the bottom.
@@ -209,6 +208,9 @@ void ExposedGameMode::Build() {
     rectImgLightningBolt = MakeSpriteElement(root, QStringLiteral("rectImgLightningBolt"), QStringLiteral("ui/lightning"),
                                              {240, 400});
 
+    // Timer, close and Continue hang from the safe area, over everything else. The texts, figures
+    // and boxes keep to the canvas, where the opening's positions are measured from.
+    Element* top = design::UiKit::SafeFrame(root, QStringLiteral("safeArea"), 0);
     busTimer = BusTimer::Create(top);
 
     rectCloseButton = top->AddChild(QStringLiteral("rectCloseButton"));

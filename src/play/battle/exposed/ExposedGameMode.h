@@ -88,9 +88,9 @@ private:
     engine::Element* rectImgBoy = nullptr;
     engine::Element* rectImgLightningBolt = nullptr;
     engine::Vector2 vector2GirlOriginal{720, 720};
-    engine::Vector2 vector2GirlFinal{240, 240};
+    engine::Vector2 vector2GirlFinal{220, 220};
     engine::Vector2 vector2BoyOriginal{520, 520};
-    engine::Vector2 vector2BoyFinal{240, 240};
+    engine::Vector2 vector2BoyFinal{200, 200};
     engine::Element* rectTxtBoxBoy = nullptr;
     engine::Element* rectTxtBoxGirl = nullptr;
     engine::Text* txtQuestionNumber = nullptr;
@@ -106,7 +106,7 @@ private:
     ExposedWhoVotedMe* exposedWhoVotedMe = nullptr;
     engine::Element* rectContinueButton = nullptr;
     engine::Element* rectCloseButton = nullptr;
-    double originalHeight = 1100;
+    double originalHeight = 1080;
     PlayerVoteSystemExposed* playerVoteSystem = nullptr;
     bool _resultArrived = false;
     bool _canVote = false;

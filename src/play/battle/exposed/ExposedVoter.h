@@ -9,14 +9,16 @@ namespace engine {
 class Button;
 class Element;
 class Image;
+class Text;
 } // namespace engine
 
 // One player tile of the exposed screen: the player's round picture ("imgPlayerPfp") on a
 // white disc that is the tile's button ("btnVote"). The vote grid and the voters panel use it.
 class ExposedVoter final : public engine::Behaviour {
 public:
-    // Builds a hidden tile of `size` × `size` under `parent`.
-    static ExposedVoter* Create(engine::Element* parent, const QString& name, double size);
+    // Builds a hidden tile under `parent`: a picture of `size` × `size` and, with a caption
+    // size, the player's name under it.
+    static ExposedVoter* Create(engine::Element* parent, const QString& name, double size, double captionSize = 0);
 
     // Stores name and id; a non-blank address is stored and its picture loaded (no placeholder);
     // a blank one leaves the picture as it was.
@@ -33,5 +35,6 @@ private:
     std::string playerID;
     std::string playerURL;
     engine::Image* imgPlayerPfp = nullptr;
+    engine::Text* txtPlayerName = nullptr;
     engine::Button* _button = nullptr;
 };

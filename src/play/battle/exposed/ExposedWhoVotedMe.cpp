@@ -4,6 +4,7 @@
 #include "device/Extensions.h"
 #include "engine/components/Button.h"
 #include "engine/core/Element.h"
+#include "engine/design/Theme.h"
 #include "play/battle/exposed/ExposedVoter.h"
 #include "setup/entry/widgets/CustomGridLayout.h"
 #include "state/DataManager.h"
@@ -11,19 +12,20 @@
 using namespace engine;
 
 namespace {
+constexpr double CAPTION_SIZE = 30;
 constexpr const char* TAG = "[ExposedWhoVotedMe] ";
 constexpr double MARGIN = 24;
 } // namespace
 
 ExposedWhoVotedMe* ExposedWhoVotedMe::Create(Element* parent) {
-    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("exposedWhoVotedMe"), {TILE_SIZE, TILE_SIZE});
+    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("exposedWhoVotedMe"), {TILE_SIZE, TILE_SIZE + CAPTION_SIZE * design::type::lineHeight + design::unit});
     grid->marginLeft = grid->marginRight = grid->marginTop = grid->marginBottom = MARGIN;
     Element* root = grid->GetElement();
     root->SetActive(false);
     auto* panel = root->AddComponent<ExposedWhoVotedMe>();
     panel->customGridLayoutGroup = grid;
     for (int i = 0; i < TILE_COUNT; ++i) {
-        auto* tile = ExposedVoter::Create(grid->Row1(), QStringLiteral("ExposedVoter%1").arg(i), TILE_SIZE);
+        auto* tile = ExposedVoter::Create(grid->Row1(), QStringLiteral("ExposedVoter%1").arg(i), TILE_SIZE, CAPTION_SIZE);
         // Pictures only: nothing to press here.
         tile->VoteButton()->SetInteractable(false);
         panel->_tiles.push_back(tile);

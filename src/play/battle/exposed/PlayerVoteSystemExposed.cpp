@@ -3,6 +3,7 @@
 #include "engine/components/Button.h"
 #include "engine/components/Image.h"
 #include "engine/core/Element.h"
+#include "engine/design/Theme.h"
 #include "play/battle/exposed/ExposedVoter.h"
 #include "setup/entry/widgets/CustomGridLayout.h"
 #include "state/DataManager.h"
@@ -10,6 +11,7 @@
 using namespace engine;
 
 namespace {
+constexpr double CAPTION_SIZE = design::type::caption;
 constexpr double FADED_ALPHA = 0.25;
 
 QColor WithAlpha(QColor color, double alpha) {
@@ -19,13 +21,13 @@ QColor WithAlpha(QColor color, double alpha) {
 } // namespace
 
 PlayerVoteSystemExposed* PlayerVoteSystemExposed::Create(Element* parent, VoteHandler onVote) {
-    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("playerVoteSystem"), {TILE_SIZE, TILE_SIZE});
+    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("playerVoteSystem"), {TILE_SIZE, TILE_SIZE + CAPTION_SIZE * design::type::lineHeight + design::unit});
     Element* root = grid->GetElement();
     root->SetActive(false);
     auto* system = root->AddComponent<PlayerVoteSystemExposed>();
     system->customGridLayoutGroup = grid;
     for (int i = 0; i < TILE_COUNT; ++i) {
-        auto* tile = ExposedVoter::Create(grid->Row1(), QStringLiteral("ExposedVoter%1").arg(i), TILE_SIZE);
+        auto* tile = ExposedVoter::Create(grid->Row1(), QStringLiteral("ExposedVoter%1").arg(i), TILE_SIZE, CAPTION_SIZE);
         Element* tileElement = tile->GetElement();
         // The subscription lives as long as the button: both go with the tile.
         tile->VoteButton()->OnClick.AddListener([onVote, tileElement] {

@@ -53,6 +53,7 @@ public:
             env.wallClock = std::make_unique<engine::ManualWallClock>();
             app = std::make_unique<App>(options, std::move(env));
             app->Boot();
+            fake.localization.SetCurrentLanguage(lang.toStdString());
             GameManager::Services game;
             game.reachability = &fake.reachability;
             game.popups = &app->GetPopups();
