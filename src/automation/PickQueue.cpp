@@ -6,8 +6,11 @@ namespace automation {
 
 void PickQueue::AnswerNextPick(std::optional<std::string> path, Source source) {
     if (!_picker) return;
-    if (source != Source::Camera) _picker->QueueAnswer(platform::PickSource::Gallery, path);
-    if (source != Source::Gallery) _picker->QueueAnswer(platform::PickSource::Camera, path);
+    switch (source) {
+    case Source::Gallery: _picker->QueueAnswer(platform::PickSource::Gallery, std::move(path)); break;
+    case Source::Camera: _picker->QueueAnswer(platform::PickSource::Camera, std::move(path)); break;
+    default: _picker->QueueAnswerAny(std::move(path)); break;
+    }
 }
 
 } // namespace automation

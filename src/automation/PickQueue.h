@@ -6,11 +6,10 @@ namespace platform { class IMediaPicker; }
 
 namespace automation {
 
-// "pick" answers through the app's own picker, which keeps prepared answers per source
-// (IMediaPicker::QueueAnswer) and, under automation, shows nothing: a request with nothing
-// prepared is answered as cancelled at once. An answer for any source is prepared for both,
-// so whichever the screen asks first gets it; the copy left for the other source is taken by
-// that source's next request (see README, "pick").
+// "pick" answers through the app's own picker, which under automation shows nothing: a
+// prepared answer is kept until a request comes, and a request with nothing prepared waits
+// for the next answer. An answer without a source goes to whichever kind of pick comes first,
+// once (see README, "pick").
 class PickQueue : public IPickAnswers {
 public:
     explicit PickQueue(platform::IMediaPicker* picker) : _picker(picker) {}

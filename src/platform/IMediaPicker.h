@@ -40,6 +40,8 @@ public:
     // Automation: the next pick from that source answers with this path (or cancels with
     // nullopt) without showing anything.
     virtual void QueueAnswer(PickSource source, std::optional<std::string> path) = 0;
+    // Automation: the next pick from either source answers with this path, once.
+    virtual void QueueAnswerAny(std::optional<std::string> path) { QueueAnswer(PickSource::Gallery, std::move(path)); }
 };
 
 } // namespace platform

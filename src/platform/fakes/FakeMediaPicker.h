@@ -26,6 +26,8 @@ public:
     void QueueAnswer(PickSource source, std::optional<std::string> path) override {
         queued.emplace_back(source, std::move(path));
     }
+    // Recorded apart: answers for whichever source asks first.
+    void QueueAnswerAny(std::optional<std::string> path) override { queuedAny.push_back(std::move(path)); }
     // Answers held picks that have a queued answer for their source.
     std::size_t RunPending();
 
@@ -41,6 +43,7 @@ public:
     PendingCalls<std::optional<std::string>> galleryPending;
     PendingCalls<std::optional<std::string>> cameraPending;
     std::deque<std::pair<PickSource, std::optional<std::string>>> queued;
+    std::deque<std::optional<std::string>> queuedAny;
 };
 
 } // namespace platform

@@ -39,17 +39,44 @@ std::string QtMediaPicker::FilterFor(const std::string& mimeType) {
     return "All files (*)";
 }
 
+void QtMediaPicker::Deliver(PickCallback done, std::optional<std::string> path) {
+    qCInfo(lcPicker) << "answering the pick with a prepared" << (path ? "file" : "cancel");
+    Later(&_context, [done = std::move(done), path = std::move(path)] { if (done) done(path); });
+}
+
+bool QtMediaPicker::AnswerWaiting(std::optional<PickSource> source, const std::optional<std::string>& path) {
+    for (auto it = _waiting.begin(); it != _waiting.end(); ++it) {
+        if (source && it->first != *source) continue;
+        PickCallback done = std::move(it->second);
+        _waiting.erase(it);
+        Deliver(std::move(done), path);
+        return true;
+    }
+    return false;
+}
+
 void QtMediaPicker::QueueAnswer(PickSource source, std::optional<std::string> path) {
+    if (AnswerWaiting(source, path)) return;
     _queued.emplace_back(source, std::move(path));
+}
+
+void QtMediaPicker::QueueAnswerAny(std::optional<std::string> path) {
+    if (AnswerWaiting(std::nullopt, path)) return;
+    _queued.emplace_back(std::nullopt, std::move(path));
 }
 
 bool QtMediaPicker::TakeQueued(PickSource source, PickCallback& done) {
     for (auto it = _queued.begin(); it != _queued.end(); ++it) {
-        if (it->first != source) continue;
+        if (it->first && *it->first != source) continue;
         std::optional<std::string> path = std::move(it->second);
         _queued.erase(it);
-        qCInfo(lcPicker) << "answering the pick with a prepared" << (path ? "file" : "cancel");
-        Later(&_context, [done = std::move(done), path] { if (done) done(path); });
+        Deliver(std::move(done), std::move(path));
+        return true;
+    }
+    // Automation shows nothing: the request waits for the driver's answer.
+    if (!_options.allowDialogs) {
+        qCInfo(lcPicker) << "no prepared answer yet: the pick waits for one";
+        _waiting.emplace_back(source, std::move(done));
         return true;
     }
     return false;

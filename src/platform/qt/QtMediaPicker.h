@@ -40,6 +40,7 @@ public:
     bool CanOpenSettings() const override { return static_cast<bool>(_options.opener); }
     bool OpenSettings() override;
     void QueueAnswer(PickSource source, std::optional<std::string> path) override;
+    void QueueAnswerAny(std::optional<std::string> path) override;
 
     // "image/*" → "Images (*.png *.jpg ...)", for the dialog.
     static std::string FilterFor(const std::string& mimeType);
@@ -52,7 +53,12 @@ private:
 
     Options _options;
     QObject _context;
-    std::deque<std::pair<PickSource, std::optional<std::string>>> _queued;
+    // Prepared answers; a source of nullopt answers either kind of pick.
+    std::deque<std::pair<std::optional<PickSource>, std::optional<std::string>>> _queued;
+    // Under automation a pick with no prepared answer waits here for one.
+    std::deque<std::pair<PickSource, PickCallback>> _waiting;
+    void Deliver(PickCallback done, std::optional<std::string> path);
+    bool AnswerWaiting(std::optional<PickSource> source, const std::optional<std::string>& path);
     bool _cameraBusy = false;
     std::unique_ptr<CaptureJob> _capture;
 };

@@ -246,10 +246,10 @@ TEST_F(AutomationDriverTest, PickPreparesAnswersForTheSourcesAsked) {
     const std::string file = QCoreApplication::applicationFilePath().toStdString(); // any existing file
     Ok({{"id", 1}, {"cmd", "pick"}, {"file", file}});
     Ok({{"id", 2}, {"cmd", "pick"}, {"cancel", true}, {"source", "camera"}});
-    ASSERT_EQ(picker.queued.size(), 3u);
-    EXPECT_EQ(picker.queued[0], std::make_pair(platform::PickSource::Gallery, std::optional<std::string>(file)));
-    EXPECT_EQ(picker.queued[1], std::make_pair(platform::PickSource::Camera, std::optional<std::string>(file)));
-    EXPECT_EQ(picker.queued[2], std::make_pair(platform::PickSource::Camera, std::optional<std::string>()));
+    ASSERT_EQ(picker.queuedAny.size(), 1u) << "no source: one answer for whichever pick comes first";
+    EXPECT_EQ(picker.queuedAny[0], std::optional<std::string>(file));
+    ASSERT_EQ(picker.queued.size(), 1u);
+    EXPECT_EQ(picker.queued[0], std::make_pair(platform::PickSource::Camera, std::optional<std::string>()));
     EXPECT_NE(Refused({{"id", 3}, {"cmd", "pick"}, {"cancel", true}, {"source", "scanner"}}).find("Unknown source"),
               std::string::npos);
 }

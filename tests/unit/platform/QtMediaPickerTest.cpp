@@ -57,10 +57,34 @@ TEST_F(QtMediaPickerTest, QueuedAnswersReplaceTheDialogAndCamera) {
     EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), PathAnswer("/tmp/a.png"));
     EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), NOTHING);
     EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Camera), PathAnswer("/tmp/cam.jpg"));
-    // Nothing queued and no dialogs: nothing picked, but an answer still comes.
-    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), NOTHING);
-    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Camera), NOTHING);
     EXPECT_FALSE(picker.IsCameraBusy());
+}
+
+TEST_F(QtMediaPickerTest, UnderAutomationARequestWaitsForTheNextAnswer) {
+    QtMediaPicker picker = Make(false);
+    Answer gallery, camera;
+    picker.PickImageFromGallery([&](std::optional<std::string> p) { gallery = p; }, "", "image/*");
+    picker.TakePicture([&](std::optional<std::string> p) { camera = p; }, -1, true, platform::PreferredCamera::Default);
+    testsupport::WaitUntil([] { return false; }, 30);
+    EXPECT_FALSE(gallery) << "nothing prepared: the request waits, it is not cancelled";
+    EXPECT_FALSE(camera);
+
+    picker.QueueAnswer(PickSource::Camera, "/tmp/cam.jpg");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return camera.has_value(); }));
+    EXPECT_EQ(camera, PathAnswer("/tmp/cam.jpg"));
+    EXPECT_FALSE(gallery) << "an answer for the camera is not the gallery's";
+
+    // An answer for either source goes to the first waiting request, once.
+    picker.QueueAnswerAny(std::nullopt);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return gallery.has_value(); }));
+    EXPECT_EQ(gallery, NOTHING);
+
+    picker.QueueAnswerAny("/tmp/any.png");
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Camera), PathAnswer("/tmp/any.png"));
+    Answer later;
+    picker.PickImageFromGallery([&](std::optional<std::string> p) { later = p; }, "", "image/*");
+    testsupport::WaitUntil([] { return false; }, 30);
+    EXPECT_FALSE(later) << "a source-free answer is used once, not twice";
 }
 
 TEST_F(QtMediaPickerTest, RefusedPermissionAnswersAtOnceAndPicksNothing) {
