@@ -227,6 +227,13 @@ void JoinGameView::OnEnable() {
     txtMinPlayers->SetAnchoredPositionY(createPin ? FIRST_LINE_Y : FIRST_LINE_Y - LINE_HEIGHT);
 
     PlayEntry();
+    // Keys typed while the field is still coming in are the PIN's, not the screen's underneath.
+    if (!createPin) StartRoutine(FocusField());
+}
+
+Routine JoinGameView::FocusField() {
+    co_await NextFrame();
+    _pinField->Field()->ActivateInputField();
 }
 
 void JoinGameView::OnDisable() {

@@ -84,6 +84,7 @@ private:
     void Build();
     void PlaceOffScreen();
     void PlayEntry();
+    engine::Routine FocusField();
     engine::Routine PinReveal();
     engine::Routine CorrectPinFeedback();
     // The field tilts to `angle`, shakes, then runs `then` (if any).

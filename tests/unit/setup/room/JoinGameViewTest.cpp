@@ -70,6 +70,17 @@ TEST_F(JoinGameViewTest, SixthCharacterSendsJoinBattleAndStoresThePin) {
     EXPECT_EQ(emitter.sent.size(), 1u);
 }
 
+TEST_F(JoinGameViewTest, KeysTypedWhileTheFieldComesInAreThePins) {
+    Build();
+    Views().ShowEnterPlayerView();
+    Data().AddPlayer(Me(), OWN_NAME, OWN_URL);
+    Views().ShowJoinGameView(std::nullopt);
+    Advance(0.05);
+    Type(QStringLiteral("K7Q2ZD"));
+    ASSERT_EQ(emitter.sent.size(), 1u);
+    EXPECT_NE(emitter.sent[0].find("\"room_code\":\"K7Q2ZD\""), std::string::npos);
+}
+
 TEST_F(JoinGameViewTest, WithoutNetworkNothingIsSentAndTheNextTrySendsAgain) {
     Build();
     OpenJoining();
