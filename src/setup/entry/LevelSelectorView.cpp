@@ -18,6 +18,7 @@ using namespace engine;
 namespace {
 constexpr double CARD_W = 1156, CARD_H = 420, CARD_GAP = 48;
 constexpr double TITLE_Y = -200, TITLE_H = 200;
+constexpr double COLUMN_TOP = 96;
 
 QString Upper(const std::string& id) { return QString::fromStdString(id).toUpper(); }
 } // namespace
@@ -43,18 +44,19 @@ void LevelSelectorView::Build() {
     rectBtnBack = selectorkit::MakeBackButton(safe);
     rectTitle = selectorkit::MakeTitle(safe, QStringLiteral("rectTitle"), "LEVEL_TITLE", TITLE_Y, TITLE_H);
 
-    // The cards stand in a column centred in the space under the title.
+    // The cards stand in a column just under the title.
     Element* column = safe->AddChild(QStringLiteral("rectLevels"));
     column->SetAnchors({0, 0}, {1, 1});
     column->SetSizeDelta({0, TITLE_Y - TITLE_H});
     column->SetAnchoredPosition({0, (TITLE_Y - TITLE_H) / 2});
     const int n = int(LevelIDs().size());
-    const double total = n * CARD_H + (n - 1) * CARD_GAP;
     for (int i = 0; i < n; ++i) {
         const std::string& id = LevelIDs()[i];
         Element* card = column->AddChild(QString::fromStdString("level_" + id));
+        card->SetAnchor({0.5, 1});
+        card->SetPivot({0.5, 1});
         card->SetSizeDelta({CARD_W, CARD_H});
-        card->SetAnchoredPosition({0, total / 2 - CARD_H / 2 - i * (CARD_H + CARD_GAP)});
+        card->SetAnchoredPosition({0, -COLUMN_TOP - i * (CARD_H + CARD_GAP)});
         auto* data = card->AddComponent<LevelData>();
         data->levelID = id;
         data->imgLevelBG = card->AddComponent<Image>();

@@ -98,6 +98,7 @@ void ThemeSelectorView::Build() {
         name->SetAnchoredPosition({300, 0});
         name->GetComponent<Text>()->SetAlignment(TextAnchor::MiddleLeft);
         name->GetComponent<Text>()->SetMinFontSize(design::type::body);
+        name->GetComponent<Text>()->SetWrap(false);
         LocalizedText::Attach(name, "THEME_" + QString::fromStdString(id).toUpper().toStdString());
         data->txtThemeName = name->GetComponent<Text>();
 
@@ -111,7 +112,7 @@ void ThemeSelectorView::Build() {
 void ThemeSelectorView::OnEnable() {
     if (GameManager::Instance) GameManager::Instance->SetGameState(GameState::Menu);
     if (ViewManager::Instance) ViewManager::Instance->LanguageSelectorVisible(false, false);
-    scrollRect->SetVerticalNormalizedPosition(1);
+    ScrollToTop();
     LayoutAndAnimate();
 
     for (ThemeData* theme : themes)
@@ -122,6 +123,15 @@ void ThemeSelectorView::OnEnable() {
 
 void ThemeSelectorView::OnDisable() { _subscriptions.Clear(); }
 
+void ThemeSelectorView::ScrollToTop() {
+    scrollRect->SetVerticalNormalizedPosition(1);
+    // A column shorter than the view has no scroll range; its top still belongs under the
+    // view's top edge, not its bottom at the view's bottom.
+    Element* content = scrollRect->Content();
+    Element* viewport = scrollRect->Viewport();
+    if (content && viewport && content->Height() <= viewport->Height()) content->SetAnchoredPositionY(0);
+}
+
 double ThemeSelectorView::LayoutAndAnimate() {
     if (rectThemes.empty()) return 0;
     const double top = rectThemeTitle->AnchoredPosition().y - rectThemeTitle->Height();
@@ -130,7 +140,7 @@ double ThemeSelectorView::LayoutAndAnimate() {
     const double contentHeight = std::abs(top) + h * n + CONTENT_EXTRA;
     Element* content = scrollRect->Content();
     content->SetHeight(contentHeight);
-    scrollRect->SetVerticalNormalizedPosition(1);
+    ScrollToTop();
 
     Tweens& tweens = GetEngine()->TweenManager();
     Sequence sequence = tweens.CreateSequence(GetElement());

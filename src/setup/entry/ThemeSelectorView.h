@@ -43,6 +43,8 @@ public:
     // Lays the cards out under the title, sizes the content and plays the rise (also what
     // OnEnable runs); answers the content height.
     double LayoutAndAnimate();
+    // Vertical normalised position 1: the title and the first cards in view.
+    void ScrollToTop();
 
     std::vector<engine::Element*> rectThemes;
     std::vector<ThemeData*> themes;
