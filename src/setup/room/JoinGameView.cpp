@@ -302,6 +302,7 @@ void JoinGameView::AfterInputFieldComes() {
     const PlayerDataClass own = OwnEntry();
     rectPlayerPill->SetActive(true);
     _playerPill->SetPlayerDetails(own.playerName, own.playerID, own.playerProfileImageURL);
+    roomlook::MarkOwnAvatar(_playerPill->imgPlayerPfp ? _playerPill->imgPlayerPfp->GetElement() : nullptr, true);
     tweens->AnchorPosX(rectPlayerPill, PILL_X, PILL_SECONDS)
         .From(-rectPlayerPill->Width() * rectPlayerPill->Scale().x)
         .SetEase(Ease::OutElastic, BAR_ELASTIC_AMPLITUDE, ELASTIC_PERIOD);

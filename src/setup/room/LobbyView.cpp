@@ -67,6 +67,12 @@ const char* GameStateName(GameState state) {
     return "?";
 }
 
+void MarkOwn(PlayerPillData* pill) {
+    const DataManager* data = DataManager::Instance;
+    roomlook::MarkOwnAvatar(pill->imgPlayerPfp ? pill->imgPlayerPfp->GetElement() : nullptr,
+                            data && pill->playerID == data->GetCurrentPlayerID());
+}
+
 IPopups* Popups() { return App::Instance() ? &App::Instance()->GetPopups() : nullptr; }
 
 Element* AddLine(Element* parent, const QString& name, double y, double size, const QColor& color) {
@@ -242,6 +248,7 @@ bool LobbyView::ShowNextPill(const std::string& id, const std::string& name, con
     PlayerPillData* pill = *hidden;
     pill->GetElement()->SetActive(true);
     pill->SetPlayerDetails(name, id, url);
+    MarkOwn(pill);
     if (pill->rectTransformChild) pill->rectTransformChild->SetAnchoredPositionX(0);
     // One side for every pill: the left when the list has an even number of pills.
     if (slide) pill->Animate(arrPlayerPill.size() % 2 == 0);
@@ -268,6 +275,7 @@ void LobbyView::ShowRosterWithoutSlide() {
         PlayerPillData* pill = arrPlayerPill[size_t(i)];
         pill->GetElement()->SetActive(true);
         pill->SetPlayerDetails(player->playerName, player->playerID, player->playerProfileImageURL);
+        MarkOwn(pill);
         if (pill->rectTransformChild) pill->rectTransformChild->SetAnchoredPositionX(0);
     }
     FitList();

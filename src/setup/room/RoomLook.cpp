@@ -46,6 +46,12 @@ void FitColumn(Element* column) {
     column->SetAnchoredPosition({(safe.left() - safe.right()) / 2, (safe.bottom() - safe.top()) / 2});
 }
 
+void MarkOwnAvatar(Element* avatar, bool own) {
+    if (!avatar) return;
+    if (Element* ring = avatar->Find(u"imgRing"))
+        if (auto* image = ring->GetComponent<Image>()) image->SetOutline(design::avatarRing, own ? design::accent : design::inkOnDark);
+}
+
 Element* MakeIconButton(Element* parent, const QString& name, const char* icon) {
     Element* e = parent->AddChild(name);
     e->SetSizeDelta({ICON_BUTTON_SIZE, ICON_BUTTON_SIZE});

@@ -38,4 +38,7 @@ inline constexpr double ICON_BUTTON_SIZE = 136;
 
 QColor WithAlpha(QColor color, double alpha);
 
+// The own player's picture carries an accent ring, everyone else's a white one.
+void MarkOwnAvatar(engine::Element* avatar, bool own);
+
 } // namespace roomlook
