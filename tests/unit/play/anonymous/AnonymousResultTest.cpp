@@ -1,0 +1,165 @@
+#include "AnonymousFixture.h"
+
+#include "engine/components/Slider.h"
+#include "engine/components/Text.h"
+#include "play/anonymous/AnonymousResult.h"
+#include "play/anonymous/AnonymousResultPlayerItem.h"
+#include "play/anonymous/AnonymousShowGhostResult.h"
+
+using engine::Element;
+
+namespace {
+
+class AnonymousResultTest : public AnonymousFixture {
+protected:
+    // A room, the question open, then the result; `settle` seconds after the panel opened.
+    void ShowResult(const std::vector<int>& counts, bool host = false, double settle = 1.6) {
+        scene->Seat(int(counts.size()));
+        scene->MakeHost(host);
+        scene->Ask(2, 6, "Who is the best cook?");
+        Advance(1.0);
+        scene->Result(counts);
+        Advance(0.5 + 1.0 / 60);
+        ASSERT_TRUE(View()->IsResultPanelVisible());
+        Advance(settle);
+    }
+    AnonymousResult* Result() { return View()->anonymousResult; }
+    QString TextOf(int i) { return Result()->listVoteValue[size_t(i)]->GetText(); }
+    engine::Slider* Bar(int i) { return Result()->listVoteSlider[size_t(i)]; }
+};
+
+TEST_F(AnonymousResultTest, PercentagesAreCutTowardZeroInSinglePrecision) {
+    struct Case { int count, total, expected; } cases[] = {
+        {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {0, 3, 0}, {3, 7, 42}, {1, 0, 0}, {0, 0, 0}, {7, 9, 77},
+        {5, 3, 100}, // more votes than cast: the server's mistake, shown as a share that can be
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnonymousResult::DisplayPercentage(c.count, c.total), c.expected) << c.count << "/" << c.total;
+}
+
+TEST_F(AnonymousResultTest, PanelHeightAndGhostPlaceFollowTheRows) {
+    struct Case { int rows; double height, ghostY; } cases[] = {
+        {0, 830, -1666.35},  {1, 830, -1666.35},  {3, 830, -1666.35},  {4, 1030, -1879.35},
+        {5, 1230, -2122.35}, {6, 1430, -2377.35}, {7, 1630, -2584.35}, {8, 1830, -2650.35},
+        // Bigger rooms keep a row's 200 each so every row stays on the panel.
+        {9, 2030, -2850.35}, {12, 2630, -3450.35},
+    };
+    for (const Case& c : cases) {
+        const AnonymousResult::Layout layout = AnonymousResult::LayoutFor(c.rows);
+        EXPECT_DOUBLE_EQ(layout.panelHeight, c.height) << c.rows;
+        EXPECT_DOUBLE_EQ(layout.ghostBlockY, c.ghostY) << c.rows;
+    }
+}
+
+TEST_F(AnonymousResultTest, ThreePlayersTwoOneNone) {
+    scene->Seat(3);
+    scene->Ask(2, 6, "Who is the best cook?");
+    Advance(1.0);
+    scene->Result({2, 1, 0});
+    Advance(0.5 + 1.0 / 60 + 1.0 + 1.0 / 60); // the bars are set at 1 s
+    const double top = 2.0f / 3.0f * 100.0f;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Bar(i)->MaxValue(), top, 1e-4);
+    EXPECT_NEAR(Bar(2)->Value(), 0.3 * top, 1e-4);
+    Advance(0.6);
+    EXPECT_EQ(TextOf(0), QStringLiteral("66%"));
+    EXPECT_EQ(TextOf(1), QStringLiteral("33%"));
+    EXPECT_EQ(TextOf(2), QStringLiteral("0%"));
+    EXPECT_NEAR(Bar(0)->Value(), 66, 1e-6);
+    EXPECT_NEAR(Bar(1)->Value(), 33, 1e-6);
+    EXPECT_NEAR(Bar(2)->Value(), 0.3 * top, 1e-4) << "the stub stays";
+    EXPECT_DOUBLE_EQ(Result()->GetElement()->Height(), 830);
+    EXPECT_DOUBLE_EQ(Result()->rectGhostModuleParent->AnchoredPosition().y, -1666.35);
+    EXPECT_EQ(Result()->_totalPlayers, 3);
+}
+
+TEST_F(AnonymousResultTest, EqualSharesAndNoVotes) {
+    ShowResult({1, 1, 1, 1});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(TextOf(i), QStringLiteral("25%"));
+        EXPECT_NEAR(Bar(i)->MaxValue(), 25, 1e-6);
+        EXPECT_NEAR(Bar(i)->NormalizedValue(), 1, 1e-6);
+    }
+    EXPECT_DOUBLE_EQ(Result()->GetElement()->Height(), 1030);
+}
+
+TEST_F(AnonymousResultTest, NoVotesAtAllLeaveEveryBarAtItsStub) {
+    ShowResult({0, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TextOf(i), QStringLiteral("0%"));
+        EXPECT_DOUBLE_EQ(Bar(i)->MaxValue(), 1);
+        EXPECT_DOUBLE_EQ(Bar(i)->Value(), 0.3);
+    }
+}
+
+TEST_F(AnonymousResultTest, RowsFollowTheResultOrderAndTheRoomSize) {
+    scene->Seat(4);
+    scene->Ask(1, 3, "Q");
+    Advance(1);
+    // The server's order, not the counts' and not the roster's.
+    std::vector<SocketModels::Users> users(3);
+    users[0].id = scene->Id(2), users[0].name = "C", users[0].voteCount = 0;
+    users[1].id = scene->Id(0), users[1].name = "A", users[1].voteCount = 2;
+    users[2].id = scene->Id(1), users[2].name = "B", users[2].voteCount = 1;
+    scene->Data().SetResultData("", 3, users); // one entry short of the room
+    SocketHandlerManager::OnResultArrival.Invoke();
+    Advance(0.5 + 1.7);
+    AnonymousResult* result = Result();
+    EXPECT_EQ(result->listPlayers[0]->playerName, "C");
+    EXPECT_EQ(result->listPlayers[1]->playerName, "A");
+    EXPECT_EQ(TextOf(0), QStringLiteral("0%"));
+    EXPECT_EQ(TextOf(1), QStringLiteral("66%"));
+    EXPECT_TRUE(Active(result->listPlayers[2]->GetElement()));
+    EXPECT_FALSE(Active(result->listPlayers[3]->GetElement())) << "no entry, no row";
+}
+
+TEST_F(AnonymousResultTest, OnlyTheHostGetsContinueAndItSendsChangeQuestionOnce) {
+    ShowResult({1, 0, 2}, /*host=*/false, 5);
+    EXPECT_FALSE(Active(View()->ContinueButton()));
+
+    scene.reset();
+    scene = std::make_unique<anontest::AnonymousScene>();
+    scene->Build();
+    ShowResult({1, 0, 2}, /*host=*/true, 0);
+    Element* button = View()->ContinueButton();
+    Advance(3.9);
+    EXPECT_FALSE(Active(button)) << "3 s after the bars (1 s in)";
+    Advance(0.2);
+    EXPECT_TRUE(Active(button));
+    Advance(0.6);
+    EXPECT_DOUBLE_EQ(button->AnchoredPosition().y, AnonymousResult::CONTINUE_Y);
+    button->GetComponent<engine::Button>()->Press();
+    button->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(scene->socket.Count(EmitType::changeQuestion), 1);
+    EXPECT_FALSE(scene->socket.sent.back().payload.has_value()) << "no payload";
+}
+
+TEST_F(AnonymousResultTest, EightPlayersAndARoomOfTwelve) {
+    ShowResult(std::vector<int>(8, 1));
+    EXPECT_DOUBLE_EQ(Result()->GetElement()->Height(), 1830);
+    EXPECT_DOUBLE_EQ(Result()->rectGhostModuleParent->AnchoredPosition().y, -2650.35);
+
+    scene.reset();
+    scene = std::make_unique<anontest::AnonymousScene>();
+    scene->Build();
+    ShowResult(std::vector<int>(12, 1));
+    int rows = 0;
+    for (AnonymousResultPlayerItem* row : Result()->listPlayers) rows += Active(row->GetElement()) ? 1 : 0;
+    EXPECT_EQ(rows, 12);
+    EXPECT_EQ(TextOf(11), QStringLiteral("8%"));
+}
+
+TEST_F(AnonymousResultTest, QuestionBoxComesBackAndTheGhostRises) {
+    ShowResult({1, 1, 0}, false, 0);
+    AnonymousShowGhostResult* ghost = Result()->anonymousGhost;
+    EXPECT_TRUE(Active(ghost->GetElement()));
+    EXPECT_FALSE(Active(View()->rectQuestionBox)) << "hidden until 1 s";
+    Advance(0.75);
+    EXPECT_DOUBLE_EQ(ghost->rectGhostParent->AnchoredPosition().y, 0);
+    EXPECT_DOUBLE_EQ(ghost->rectHandLeft->RotationZ(), 0);
+    Advance(0.3);
+    EXPECT_TRUE(Active(View()->rectQuestionBox));
+    Advance(0.6);
+    EXPECT_DOUBLE_EQ(View()->rectQuestionBox->AnchoredPosition().y, AnonymousResult::BOX_Y);
+}
+
+} // namespace
