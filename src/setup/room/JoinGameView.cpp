@@ -380,6 +380,8 @@ void JoinGameView::OnCloseButtonClick() {
 }
 
 void JoinGameView::OnWrongPinEnter() {
+    // No such room: a reconnection must not ask to rejoin it.
+    if (DataManager* data = DataManager::Instance) data->SetRoomPin(std::string());
     PlaySound(audioClipWrongPinEnter);
     SetPinColors(colorInValidPinText, colorInValidInputFieldBG, colorInValidPlaceStripes);
     UtilFunctions::VibrateDevice();

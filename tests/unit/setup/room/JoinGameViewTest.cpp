@@ -105,7 +105,9 @@ TEST_F(JoinGameViewTest, RoomNotFoundShakesAndClearsTheFieldBackToItsHome) {
     EXPECT_EQ(home, Vector2(0, JoinGameView::FIELD_Y));
     Type(QStringLiteral("ZZZZZZ"));
 
+    ASSERT_EQ(Data().GetRoomPin(), "ZZZZZZ");
     SocketHandlerManager::OnRoomNotFound.Invoke();
+    EXPECT_TRUE(Data().GetRoomPin().empty()) << "no rejoin of a room that does not exist";
     EXPECT_EQ(fake.sound.played, std::vector<std::string>{"wrong.wav"});
     EXPECT_EQ(fake.haptics.vibrations, 1);
     EXPECT_EQ(View()->PinField()->Colors().background, roomlook::Invalid().background);
