@@ -463,6 +463,8 @@ Routine EnterPlayerView::CropStep(QImage picture) {
     settings.autoZoom = true;
     settings.transparentBackground = true;
     settings.minAspectRatio = settings.maxAspectRatio = 1;
+    // The language control stays drawn over the cropper; it must not take the taps meanwhile.
+    if (ViewManager* nav = Navigator()) nav->LanguageSelectorInteractable(false);
     std::weak_ptr<void> alive = LifeToken();
     _cropper->Open(picture, settings, [this, alive](bool result, const QImage&, const QImage& cropped) {
         if (!alive.expired()) OnCropped(result, cropped);
@@ -470,6 +472,7 @@ Routine EnterPlayerView::CropStep(QImage picture) {
 }
 
 void EnterPlayerView::OnCropped(bool result, const QImage& cropped) {
+    if (ViewManager* nav = Navigator()) nav->LanguageSelectorInteractable(true);
     if (!result) {
         if (_profileImagePath.empty()) {
             ShowPlaceholder();

@@ -33,7 +33,7 @@ ImageCropper* ImageCropper::Create(Element* parent) {
 void ImageCropper::Build() {
     Element* root = GetElement();
     auto* veil = root->AddComponent<Image>();
-    veil->SetColor(QColor(design::ink.red(), design::ink.green(), design::ink.blue(), 240));
+    veil->SetColor(design::ink);
 
     Element* frame = design::UiKit::SafeFrame(root, QStringLiteral("rectCropFrame"));
     Element* title = design::UiKit::Title(frame, QStringLiteral("txtCropTitle"), QString());
