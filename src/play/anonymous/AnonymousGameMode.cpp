@@ -260,6 +260,7 @@ void AnonymousGameMode::OnVoteCasted(Element* objVoteButton) {
     // Press, release, tilt; then, unless the result came first, off with the question and on
     // with the waiting panel.
     Tweens& tweens = GetEngine()->TweenManager();
+    objVoteButton->SetAsLastSibling(); // the grown pill goes over its neighbours
     WeakRef<AnonymousGameMode> self(this);
     WeakRef<Element> button(objVoteButton);
     const unsigned showing = _showing;

@@ -163,3 +163,33 @@ TEST_F(AnonymousResultTest, QuestionBoxComesBackAndTheGhostRises) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnonymousResultTest, ABigRoomsRowsScrollUnderTheQuestion) {
+    ShowResult(std::vector<int>(12, 1), false, 1.0);
+    Element* content = Result()->GetElement()->Parent();
+    const double before = content->AnchoredPosition().y;
+    engine::Engine& eng = scene->Engine();
+    const QPointF from = eng.ScreenPointOf(Result()->listPlayers[6]->GetElement());
+    eng.Input().Drag(from, from - QPointF(0, 800));
+    Advance(0.5);
+    EXPECT_GT(content->AnchoredPosition().y, before + 300) << "dragging up brings the lower rows in";
+}
+
+TEST_F(AnonymousResultTest, AResultAfterReconnectionStopsEveryRunningAnimation) {
+    scene->Seat(3);
+    scene->Ask(1, 3, "Q");
+    Advance(1.0);
+    scene->PressPill(0);
+    Advance(0.2);
+    Element* pressed = View()->playerVoteSystem->listPlayerProfileContainer[0];
+    ASSERT_TRUE(scene->Engine().TweenManager().IsTweening(pressed));
+    DataManager::reconnectionTime = std::chrono::system_clock::now();
+    scene->Result({1, 0, 0});
+    EXPECT_FALSE(scene->Engine().TweenManager().IsTweening(pressed));
+    Advance(0.6);
+    EXPECT_TRUE(View()->IsResultPanelVisible());
+}
+
+} // namespace

@@ -19,7 +19,7 @@ struct Shot {
     QMarginsF safe;
     const char* lang;
     int players;
-    int stage; // 0 voting, 1 waiting, 2 result
+    int stage; // 0 voting, 1 waiting, 2 result, 3 the ghost raising the card, 4 the vote press
 };
 
 const std::vector<std::string> NAMES = {"Alexandra Montgomery", "Ben 😎", "Chloé", "Dmitri",
@@ -41,7 +41,14 @@ bool Render(const Shot& shot, const QString& folder) {
                                              : "Who would survive longest on a desert island without a phone?",
               6);
     scene.Advance(2.0);
-    if (shot.stage >= 1) {
+    if (shot.stage == 4) {
+        scene.PressPill(1);
+        scene.Advance(0.3);
+    } else if (shot.stage == 3) {
+        scene.VoteReported(2, 1);
+        scene.PressPill(1);
+        scene.Advance(2.75 + 1.3);
+    } else if (shot.stage >= 1) {
         scene.VoteReported(2, 1);
         scene.VoteReported(1, 0);
         scene.PressPill(1);
@@ -49,7 +56,7 @@ bool Render(const Shot& shot, const QString& folder) {
         scene.VoteReported(3, 1);
         scene.Advance(1.2);
     }
-    if (shot.stage >= 2) {
+    if (shot.stage == 2) {
         std::vector<int> counts(size_t(shot.players), 0);
         counts[0] = 2;
         if (shot.players > 1) counts[1] = 1;
@@ -86,6 +93,9 @@ int main(int argc, char** argv) {
         {"tall-fi-vote-12", 1284, 2778, none, "fi", 12, 0},
         {"short-fi-result-12", 1080, 1920, shortSafe, "fi", 12, 2},
         {"tall-en-result-3", 1284, 2778, none, "en", 3, 2},
+        {"tall-en-ghost-4", 1284, 2778, none, "en", 4, 3},
+        {"short-fi-ghost-4", 1080, 1920, shortSafe, "fi", 4, 3},
+        {"tall-en-press-5", 1284, 2778, none, "en", 5, 4},
     };
     bool ok = true;
     for (const Shot& shot : shots) ok = Render(shot, folder) && ok;
