@@ -3,6 +3,7 @@
 #include "app/popups/CommonView.h"
 #include "engine/components/Text.h"
 #include "play/anonymous/AnonymousResult.h"
+#include "play/anonymous/AnonymousResultPlayerItem.h"
 #include "play/anonymous/AnonymousShowGhostLoading.h"
 #include "play/anonymous/WhoCompletedVoting.h"
 #include "play/anonymous/timer/BusTimer.h"
@@ -260,6 +261,55 @@ TEST_F(AnonymousGameModeTest, CloseAsksAndYesLeavesForThePlayerEntry) {
     EXPECT_EQ(scene->socket.Count(EmitType::leaveBattle), 1);
     Advance(0.6);
     EXPECT_EQ(scene->app->GetViewManager().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+}
+
+} // namespace
+
+namespace {
+
+// The server's events through the real dispatcher: "startBattle", "question" (type 1),
+// "votesCasted" and "result" decoded, stored and announced as in a game.
+TEST_F(AnonymousGameModeTest, PlaysAQuestionFromTheServersEvents) {
+    scene->Seat(3, {"Ann", "Bo", "Cy"});
+    SocketHandlerManager& socket = scene->app->GetSocketHandlerManager();
+    using Json = SocketHandlerManager::SocketJson;
+    socket.OnStartBattle(Json::array({Json{{"owner", scene->own},
+                                           {"totalQuestions", 4},
+                                           {"count", 3},
+                                           {"timeLimitPerQue", 15999},
+                                           {"users", Json::object()}}}));
+    socket.OnQuestion(Json::array({Json{{"startedAt", std::to_string(scene->NowMs())},
+                                        {"id", 7},
+                                        {"type", 1},
+                                        {"queNo", 2},
+                                        {"que", Json{{"en", "Who laughs loudest?"}}},
+                                        {"players", Json::array()}}}));
+    EXPECT_EQ(scene->app->GetViewManager().CurrentViewName(), QStringLiteral("AnonymousGameMode"));
+    Advance(0.8);
+    EXPECT_EQ(View()->txtQuestionNumber->GetText(), QStringLiteral("2/4"));
+    EXPECT_EQ(View()->txtQuestion->GetText(), QStringLiteral("Who laughs loudest?"));
+
+    scene->PressPill(2);
+    EXPECT_EQ(scene->socket.sent.at(0).payload->dump(), R"({"queNo":"2","votedTo":"player_2","location":null})");
+    socket.OnVotesCasted(Json::array({Json{{"location", nullptr}, {"votedTo", "player_2"}, {"userId", scene->own}}}));
+    EXPECT_EQ(View()->whoCastedTheirVote, std::vector<std::string>{scene->own});
+
+    socket.OnResult(Json::array({Json{
+        {"winner", "player_2"},
+        {"totalVotes", 3},
+        {"users", Json::array({Json{{"id", "player_2"}, {"name", "Cy"}, {"profile", ""}, {"votes", Json::array()}, {"voteCount", 2}},
+                               Json{{"id", scene->own}, {"name", "Ann"}, {"profile", ""}, {"votes", Json::array()}, {"voteCount", 1}},
+                               Json{{"id", "player_1"}, {"name", "Bo"}, {"profile", ""}, {"votes", Json::array()}, {"voteCount", 0}}})}}}));
+    Advance(0.5 + 1.7);
+    ASSERT_TRUE(View()->IsResultPanelVisible());
+    AnonymousResult* result = View()->anonymousResult;
+    EXPECT_EQ(result->listPlayers[0]->playerName, "Cy");
+    EXPECT_EQ(result->listVoteValue[0]->GetText(), QStringLiteral("66%"));
+    EXPECT_EQ(result->listVoteValue[1]->GetText(), QStringLiteral("33%"));
+    Advance(3.5);
+    ASSERT_TRUE(Active(View()->ContinueButton())) << "the server named this phone the host";
+    View()->ContinueButton()->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(scene->socket.Count(EmitType::changeQuestion), 1);
 }
 
 } // namespace
