@@ -18,7 +18,9 @@ EngineWindow::EngineWindow(Engine& engine) : _engine(engine) {
     const double aspect = double(Screen::Width()) / Screen::Height();
     const int h = 900;
     resize(int(h * aspect), h);
-    engine.SetRenderRequest([this] { requestUpdate(); });
+    // update(), not requestUpdate(): a paint-device window repaints only a dirty region, and
+    // requestUpdate() alone marks none, so the window would keep its first frame.
+    engine.SetRenderRequest([this] { update(); });
 }
 
 QRectF EngineWindow::ScreenRect() const {
