@@ -139,6 +139,9 @@ void EnterPlayerView::Build() {
     Element* field = design::UiKit::MakeInputField(rectInputName, QStringLiteral("inputPlayerName"), QString());
     field->Stretch();
     inputPlayerName = field->GetComponent<InputField>();
+    // Typing stops at the longest valid name (UTF-16 units, as the check counts); a longer stored
+    // name still shows and is refused by Continue.
+    inputPlayerName->SetCharacterLimit(AppConstants::MAX_NAME_LENGTH);
     field->Find(u"txtText")->GetComponent<Text>()->SetAlignment(TextAnchor::MiddleCenter);
     field->Find(u"txtText")->GetComponent<Text>()->SetMinFontSize(design::type::caption);
     field->Find(u"txtPlaceholder")->GetComponent<Text>()->SetAlignment(TextAnchor::MiddleCenter);

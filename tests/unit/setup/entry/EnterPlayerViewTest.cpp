@@ -50,6 +50,21 @@ TEST_F(EnterPlayerViewTest, StoredNameAndPictureAreFilledInAndTheAvatarLoads) {
     EXPECT_FALSE(RequestsTo("pics.test/lotta.png").empty());
 }
 
+TEST(EnterPlayerNameTest, ValidNamesAreTwoToTwentyUtf16Units) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // 2 UTF-16 units
+    const std::pair<QString, bool> cases[] = {
+        {QString(), false},
+        {QString("A"), false},
+        {QString("Al"), true},
+        {QString(20, QChar('x')), true},
+        {QString(21, QChar('x')), false},
+        {emoji, true},
+        {QString(18, QChar('x')) + emoji, true},
+        {QString(19, QChar('x')) + emoji, false},
+    };
+    for (const auto& [name, valid] : cases) EXPECT_EQ(EnterPlayerView::IsValidName(name), valid) << name.toStdString();
+}
+
 TEST_F(EnterPlayerViewTest, NameLengthDecidesWhetherContinueEntersTheChoicePhase) {
     struct Case {
         QString name;
@@ -59,9 +74,7 @@ TEST_F(EnterPlayerViewTest, NameLengthDecidesWhetherContinueEntersTheChoicePhase
         {QString("A"), false},
         {QString("Al"), true},
         {QString(20, QChar('x')), true},
-        {QString(21, QChar('x')), false},
-        {QString::fromUtf8("\xF0\x9F\x98\x80"), true},                         // one emoji: 2 UTF-16 units
-        {QString(19, QChar('x')) + QString::fromUtf8("\xF0\x9F\x98\x80"), false}, // 21 units
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), true},
     };
     Store("", "https://pics.test/me.png");
     Build();
@@ -326,4 +339,17 @@ TEST_F(EnterPlayerUploadTest, PickOfAMissingFileIsRefused) {
     Advance(0.1);
     EXPECT_FALSE(View()->Cropper()->IsOpen());
     EXPECT_EQ(View()->ProfileImagePath(), "");
+}
+
+TEST_F(EnterPlayerViewTest, TypingStopsAtTwentyAndLosingFocusEnablesContinue) {
+    Store("", "https://pics.test/me.png");
+    Build();
+    ASSERT_FALSE(Interactable(View()->rectContinueBtn));
+    Engine& engine = app->GetEngine();
+    engine.Input().Click(engine.ScreenPointOf(Find("EnterPlayerView/inputPlayerName")));
+    engine.Input().TypeText(QString(25, QChar('y')));
+    EXPECT_EQ(View()->inputPlayerName->GetText().size(), 20);
+    engine.Input().Key(KeyInput::Named(KeyInput::Key::Enter));
+    engine.Tick(1.0 / 60);
+    EXPECT_TRUE(Interactable(View()->rectContinueBtn));
 }
