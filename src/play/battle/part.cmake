@@ -9,6 +9,14 @@ target_sources(whovote_play PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/exposed/ExposedWhoVotedMe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exposed/ExposedGameMode.h
   ${CMAKE_CURRENT_LIST_DIR}/exposed/ExposedGameMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw/WhoAreSelected.h
+  ${CMAKE_CURRENT_LIST_DIR}/draw/WhoAreSelected.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/draw/SelectRandomTwoPlayer.h
+  ${CMAKE_CURRENT_LIST_DIR}/draw/SelectRandomTwoPlayer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/voting/Voters.h
+  ${CMAKE_CURRENT_LIST_DIR}/voting/Voters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BattleGameMode.h
+  ${CMAKE_CURRENT_LIST_DIR}/BattleGameMode.cpp
 )
 # The player widgets (grid, picture buttons) live with player entry.
 target_link_libraries(whovote_play PUBLIC whovote_setup)
