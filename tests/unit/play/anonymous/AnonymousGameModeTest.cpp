@@ -313,3 +313,15 @@ TEST_F(AnonymousGameModeTest, PlaysAQuestionFromTheServersEvents) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnonymousGameModeTest, ATapOnAPillVotesForThatPlayer) {
+    Open(4);
+    engine::Engine& eng = scene->Engine();
+    eng.Input().Click(eng.ScreenPointOf(View()->playerVoteSystem->listPlayerPills[3]->GetElement()));
+    ASSERT_EQ(scene->socket.Count(EmitType::answer), 1);
+    EXPECT_EQ(scene->socket.sent[0].payload->at("votedTo"), "player_3");
+}
+
+} // namespace
