@@ -35,14 +35,6 @@ void ImageCropper::Build() {
     auto* veil = root->AddComponent<Image>();
     veil->SetColor(design::ink);
 
-    Element* frame = design::UiKit::SafeFrame(root, QStringLiteral("rectCropFrame"));
-    Element* title = design::UiKit::Title(frame, QStringLiteral("txtCropTitle"), QString());
-    title->SetAnchors({0, 1}, {1, 1});
-    title->SetPivot({0.5, 1});
-    title->SetSizeDelta({0, 240});
-    title->SetAnchoredPosition({0, -80});
-    LocalizedText::Attach(title, "UPLOAD_TITLE");
-
     // The area takes the drags; the backdrop shows the whole picture dimmed, the selection
     // shows the part that will be kept.
     rectCropArea = root->AddChild(QStringLiteral("rectCropArea"));
@@ -72,6 +64,16 @@ void ImageCropper::Build() {
     r->SetColor(QColor(0, 0, 0, 0));
     r->SetOutline(design::avatarRing, design::inkOnDark);
     r->SetRaycastTarget(false);
+
+    // Title and buttons over the picture, which may reach under them.
+    Element* frame = design::UiKit::SafeFrame(root, QStringLiteral("rectCropFrame"));
+    Element* title = design::UiKit::Title(frame, QStringLiteral("txtCropTitle"), QString());
+    title->SetAnchors({0, 1}, {1, 1});
+    title->SetPivot({0.5, 1});
+    // Clear of the language control in the top corner.
+    title->SetSizeDelta({-2 * (144 + 2 * design::unit), 240});
+    title->SetAnchoredPosition({0, -80});
+    LocalizedText::Attach(title, "UPLOAD_TITLE");
 
     btnCropCancel = design::UiKit::MakeButton(frame, QStringLiteral("btnCropCancel"), QString(), design::GhostButton());
     btnCropCancel->SetAnchors({0, 0}, {0.5, 0});
