@@ -23,6 +23,8 @@ constexpr double FILL_LEFT = 40;
 constexpr double FILL_RIGHT = 4;
 constexpr double FILL_TOP = 28;
 constexpr double FILL_BOTTOM = 28;
+// The last quarter of the time shows in the primary colour: hurry up.
+constexpr double HURRY_FROM = 0.75;
 
 } // namespace
 
@@ -65,6 +67,9 @@ void BusTimer::Build() {
     _sliderBusTimer->SetInteractable(false);
     _sliderBusTimer->SetFillRect(fill);
     _sliderBusTimer->SetValueWithoutNotify(0);
+    _sliderBusTimer->OnValueChanged.AddListener([fillImage](double value) {
+        fillImage->SetColor(value >= HURRY_FROM ? design::primary : design::accent);
+    });
 }
 
 double BusTimer::Value() const { return _sliderBusTimer ? _sliderBusTimer->Value() : 0; }
@@ -76,7 +81,7 @@ void BusTimer::ResetTimer() {
     StopRoutine(_countdown);
     _countdown.Reset();
     if (Engine* engine = GetEngine()) engine->TweenManager().Kill(_sliderBusTimer);
-    _sliderBusTimer->SetValueWithoutNotify(0);
+    _sliderBusTimer->SetValue(0);
 }
 
 void BusTimer::BringBusTimer(bool startOnBring) {

@@ -2,7 +2,9 @@
 
 #include "QtTestApp.h"
 #include "engine/Engine.h"
+#include "engine/components/Image.h"
 #include "engine/components/Slider.h"
+#include "engine/design/Theme.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SubscriptionList.h"
 
@@ -51,6 +53,7 @@ protected:
         eng->Tick(1.0 / 60);
     }
     void Advance(double seconds) { eng->Advance(seconds); }
+    QColor FillColor() const { return timer->SliderBusTimer()->FillRect()->GetComponent<engine::Image>()->Color(); }
 
     std::unique_ptr<engine::Engine> eng;
     engine::ManualWallClock* wallClock = nullptr;
@@ -73,8 +76,10 @@ TEST_F(BusTimerTest, CountsFromTheServerStartAndAnnouncesOnceAboutTheLimitLater)
     EXPECT_NEAR(timer->Value(), 2.0 / 20, 1e-9);
     Advance(5.0);
     EXPECT_NEAR(timer->Value(), 7.0 / 20, 1e-9);
+    EXPECT_EQ(FillColor(), design::accent);
     Advance(19.85 - 6.85); // the step at e = 19 has filled the bar; the next one is due at 20 s
     EXPECT_DOUBLE_EQ(timer->Value(), 1.0);
+    EXPECT_EQ(FillColor(), design::primary) << "the last quarter hurries";
     EXPECT_EQ(ended, 0);
     Advance(0.5);
     EXPECT_EQ(ended, 1);
@@ -127,11 +132,13 @@ TEST_F(BusTimerTest, StartTimeAheadOfTheDeviceClockKeepsTheBarEmptyUntilThen) {
 
 TEST_F(BusTimerTest, ResetDuringACountdownEmptiesTheBarAtOnceWithoutAnnouncement) {
     Show();
-    timer->StartBusTimer(StartAt(-10));
-    Advance(2.4);
-    ASSERT_GT(timer->Value(), 0.5);
+    timer->StartBusTimer(StartAt(-16));
+    Advance(1.4);
+    ASSERT_GT(timer->Value(), 0.75);
+    ASSERT_EQ(FillColor(), design::primary);
     timer->ResetTimer();
     EXPECT_DOUBLE_EQ(timer->Value(), 0.0);
+    EXPECT_EQ(FillColor(), design::accent);
     EXPECT_FALSE(timer->IsCounting());
     Advance(30);
     EXPECT_EQ(ended, 0);
