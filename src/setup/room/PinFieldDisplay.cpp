@@ -91,7 +91,8 @@ void PinFieldDisplay::Refresh() {
     // One character (code point) per slot; anything past the sixth is not drawn.
     const auto codepoints = _shown.toUcs4();
     for (int i = 0; i < SLOT_COUNT; ++i)
-        _slots[size_t(i)]->SetText(i < codepoints.size() ? QString::fromUcs4(&codepoints[i], 1) : QString());
+        _slots[size_t(i)]->SetText(i < codepoints.size() ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&codepoints[i]), 1)
+                                                         : QString());
 }
 
 void PinFieldDisplay::OnEnable() {
