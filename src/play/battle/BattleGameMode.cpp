@@ -43,6 +43,7 @@ constexpr double BADGE_SIZE = 260;
 constexpr double VOTER_PANEL_HEIGHT = 2 * (Voters::TILE_SIZE + 48);
 constexpr double CONTINUE_WIDTH = 640;
 constexpr double CANDIDATE_MOVE = 1.0;
+constexpr double NAME_HEIGHT = 64;
 
 Element* MakeSprite(Element* parent, const QString& name, const QString& sprite, Vector2 size) {
     Element* e = parent->AddChild(name);
@@ -131,7 +132,17 @@ void BattleGameMode::Build() {
         label->SetAnchors({0.5, 0}, {0.5, 0});
         label->SetPivot({0.5, 1});
         label->SetSizeDelta({CANDIDATE_SIZE, 120});
-        label->SetAnchoredPosition({0, -24});
+        label->SetAnchoredPosition({0, -24 - NAME_HEIGHT});
+        // Pictures can look alike (or be the placeholder): the name says who is who.
+        Element* nameLabel = design::UiKit::Label(profile->GetElement(), QStringLiteral("txtPlayerName"), QString(),
+                                                  design::type::body, design::inkOnDark, FontRole::Display, true);
+        nameLabel->SetAnchors({0.5, 0}, {0.5, 0});
+        nameLabel->SetPivot({0.5, 1});
+        nameLabel->SetSizeDelta({CANDIDATE_SIZE + 120, NAME_HEIGHT});
+        nameLabel->SetAnchoredPosition({0, -16});
+        auto* nameText = nameLabel->GetComponent<Text>();
+        nameText->SetWrap(false);
+        nameText->SetMinFontSize(design::type::caption);
         return profile;
     };
     profilePlayer1 = makeCandidate(QStringLiteral("profilePlayer1"), QStringLiteral("rectVoteOfPlayer1"), rectVoteOfPlayer1);
@@ -355,10 +366,16 @@ Routine BattleGameMode::AfterDrawSequence() {
 }
 
 namespace {
+void ShowName(OnlyPlayerProfile* profile) {
+    if (Element* label = profile->GetElement()->Find(u"txtPlayerName"))
+        label->GetComponent<Text>()->SetText(QString::fromStdString(profile->playerName));
+}
+
 void GiveCandidate(OnlyPlayerProfile* profile, const std::string& id, OnlyPlayerProfile::ClickCallback onClick) {
     PlayerPtr player = DataManager::Instance && !id.empty() ? DataManager::Instance->GetPlayerByID(id) : nullptr;
     profile->SetPlayerDetails(player ? player->playerName : std::string(), id,
                               player ? player->playerProfileImageURL : std::string(), std::move(onClick));
+    ShowName(profile);
 }
 } // namespace
 
@@ -468,6 +485,8 @@ Routine BattleGameMode::ResultSequence() {
     // 3.
     profilePlayer1->SetPlayerDetails(r1->name, r1->id, r1->profile, nullptr);
     profilePlayer2->SetPlayerDetails(r2->name, r2->id, r2->profile, nullptr);
+    ShowName(profilePlayer1);
+    ShowName(profilePlayer2);
 
     // 4.
     const int total = data->GetTotalVoteCasted();

@@ -15,7 +15,8 @@ using namespace engine;
 SelectRandomTwoPlayer* SelectRandomTwoPlayer::Create(Element* parent) {
     const double itemHeight = TILE_SIZE + design::type::caption * design::type::lineHeight + design::unit;
     auto* grid = CustomGridLayout::Create(parent, QStringLiteral("rectSelectTwoPlayer"), {TILE_SIZE, itemHeight});
-    grid->rectImageBG->GetComponent<Image>()->SetColor(design::surface);
+    // Opaque: the wire waits behind the grid during the draw.
+    grid->rectImageBG->GetComponent<Image>()->SetColor(QColor(design::surface.rgb()));
     grid->rectImageBG->GetComponent<Image>()->SetShadow(design::Shadow());
     Element* root = grid->GetElement();
     root->SetActive(false);

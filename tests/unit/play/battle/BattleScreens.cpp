@@ -5,7 +5,10 @@
 
 #include "PlayFixture.h"
 
+#include "play/battle/BattleGameMode.h"
 #include "play/battle/exposed/ExposedGameMode.h"
+#include "play/battle/voting/Voters.h"
+#include "setup/entry/widgets/OnlyPlayerProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +94,44 @@ public:
         Result({{Data().GetCurrentPlayerID(), {"p1", "p2", "p3", "p4", Data().GetCurrentPlayerID()}}});
         Advance(3);
         shoot("exposed-result-self");
+        // Battle: draw, locks, voting with flights, result.
+        build(true);
+        app->GetViewManager().ShowBattleMode();
+        Advance(1.2);
+        shoot("battle-draw");
+        Advance(2.2);
+        shoot("battle-locks");
+        Advance(2.8);
+        auto* battle = Find(u"BattleGameMode")->GetComponent<BattleGameMode>();
+        auto point = [&](int side, engine::Vector2 d) { return battle->Candidate(side)->GetElement()->Position() + d; };
+        auto vote = [&](const std::string& who, int side, engine::Vector2 d) {
+            const auto p = point(side, d);
+            SocketHandlerManager::OnBattleVoteCasted.Invoke(who, side == 0 ? "p1" : "p2", Vector2Data{float(p.x), float(p.y)});
+        };
+        battle->GetVoters()->OnLeftPlayerClick(point(0, {-60, 80}));
+        vote("p3", 0, {90, -40});
+        vote("p1", 1, {-30, 60});
+        Advance(0.7);
+        shoot("battle-flying");
+        Advance(1.2);
+        shoot("battle-voted");
+        std::vector<SocketModels::Users> users(2);
+        users[0].id = "p1"; users[0].name = "Maximilian-Alexande";
+        users[1].id = "p2"; users[1].name = "Zoë 🎉🔥";
+        auto addVote = [&](int side, const std::string& who, engine::Vector2 d) {
+            const auto p = point(side, d);
+            users[size_t(side)].votes.push_back({who, Vector2Data{float(p.x), float(p.y)}});
+            users[size_t(side)].voteCount++;
+        };
+        addVote(0, Data().GetCurrentPlayerID(), {-60, 80});
+        addVote(0, "p3", {90, -40});
+        addVote(1, "p1", {-30, 60});
+        addVote(1, "p4", {40, 100});
+        Data().SetResultData("", 4, users);
+        SocketHandlerManager::OnResultArrival.Invoke();
+        Advance(7);
+        shoot("battle-result");
+
         app.reset();
         TearDown();
         return 0;
