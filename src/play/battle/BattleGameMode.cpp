@@ -479,6 +479,9 @@ Routine BattleGameMode::ResultSequence() {
     const auto r2 = data->GetResultUserFromID(_selectedPlayer2);
     if (!r1 || !r2) {
         CustomLog::LogError(TAG, "Candidate Result not found");
+        // No shares and no Continue, but the question is over: the bar must not run on.
+        busTimer->ResetTimer();
+        busTimer->GetElement()->SetActive(false);
         co_return;
     }
 

@@ -201,3 +201,29 @@ TEST_F(BattleTest, ResultDuringTheDrawStopsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesAndNoContinue) {
+    Open(3, /*host=*/true);
+    std::vector<SocketModels::Users> users(1);
+    users[0].id = "p1";
+    Data().SetResultData("", 0, users); // nothing for the right candidate
+    SocketHandlerManager::OnResultArrival.Invoke();
+    Advance(5);
+    EXPECT_TRUE(view->ResultArrived());
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectVoteOfPlayer1"));
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    EXPECT_FALSE(view->Timer()->IsCounting());
+}
+
+TEST_F(BattleTest, AfterAReconnectionTheResultStopsEveryTweenWhereItStands) {
+    Open(3, false, 4.5); // the candidates are on their way in
+    const Vector2 before = view->Candidate(0)->GetElement()->AnchoredPosition();
+    DataManager::reconnectionTime = std::chrono::system_clock::now();
+    BattleResult({}, {});
+    EXPECT_EQ(app->GetEngine().TweenManager().ActiveCount(), 0);
+    EXPECT_NEAR(view->Candidate(0)->GetElement()->AnchoredPosition().x, before.x, 1e-6);
+}
+
+} // namespace

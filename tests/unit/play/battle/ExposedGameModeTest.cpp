@@ -190,3 +190,16 @@ TEST_F(ExposedTest, ResultDuringTheOpeningStopsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExposedTest, AfterAReconnectionTheResultStopsEveryTween) {
+    Open(3, false, 0.3);
+    DataManager::reconnectionTime = std::chrono::system_clock::now();
+    Result({{"p1", {"p2"}}});
+    EXPECT_EQ(app->GetEngine().TweenManager().ActiveCount(), 0);
+    Advance(2);
+    EXPECT_TRUE(view->ResultArrived());
+}
+
+} // namespace
