@@ -149,6 +149,8 @@ void LobbyView::Build() {
     rectPlayerList->SetSizeDelta({0, -(LIST_TOP + design::margin)});
     rectPlayerList->SetAnchoredPosition({0, (design::margin - LIST_TOP) / 2});
     rectPlayerList->AddComponent<RectMask>();
+    // Clear, but it takes the presses: a drag anywhere over the pills scrolls them.
+    rectPlayerList->AddComponent<Image>()->SetColor(QColor(0, 0, 0, 0));
     auto* scroll = rectPlayerList->AddComponent<ScrollRect>();
     rectPlayerListContent = rectPlayerList->AddChild(QStringLiteral("rectPlayerListContent"));
     rectPlayerListContent->SetAnchors({0, 1}, {1, 1});

@@ -166,6 +166,20 @@ TEST_F(LobbyViewTest, PlayersBeyondThePillsAreInTheRosterWithoutAPill) {
     EXPECT_EQ(View()->VisiblePillCount(), LobbyView::PILL_COUNT);
 }
 
+TEST_F(LobbyViewTest, AFullRoomScrollsUnderAFinger) {
+    Build();
+    OpenAsGuest(3);
+    for (int i = 0; i < LobbyView::PILL_COUNT - 1; ++i) Join("p" + std::to_string(i));
+    Advance(1);
+    Element* content = Find("LobbyView/rectPlayerListContent");
+    const double before = content->AnchoredPosition().y;
+    engine::Engine& engine = app->GetEngine();
+    const QPointF from = engine.ScreenPointOf(Pill(6)->GetElement());
+    engine.Input().Drag(from, from - QPointF(0, 600));
+    Advance(0.5);
+    EXPECT_GT(content->AnchoredPosition().y, before + 100) << "dragged up, the list moves up";
+}
+
 TEST_F(LobbyViewTest, ALeaveRedrawsTheRestInRosterOrderWithoutSliding) {
     Build();
     OpenAsGuest(3);
