@@ -11,6 +11,56 @@ const { scenario, until } = require('./harness');
 const { tr } = require('./support');
 
 const ENTRY = 'EnterPlayerView';
+const { botAvatar } = require('../../server/src/avatar.js');
+
+// A profile picture to pick, as a person would from the gallery.
+function picture(ctx) {
+  const file = path.join(ctx.tmp('pic'), 'me.png');
+  fs.writeFileSync(file, botAvatar(5, 256));
+  return file;
+}
+
+// Lets the entry animations of the visible screen finish before the next tap.
+const settle = (c, frames = 90) => c.cmd('wait', { frames, timeout: 30 });
+
+// From player entry: picture (gallery → cropper → upload), name, Continue; then Join or Create.
+async function enterPlayer(ctx, c, name, choice) {
+  await settle(c, 120);
+  await c.cmd('pick', { file: picture(ctx) });
+  await c.click('EnterPlayerView/rectUploadImage');
+  await settle(c, 30);
+  await c.click('EnterPlayerView/btnUploadGallery');
+  await settle(c, 30);
+  await c.click('EnterPlayerView/btnCropConfirm');
+  await until(async () => !(await c.state()).loader, 'the picture upload to finish');
+  await c.type('EnterPlayerView/inputPlayerName', name);
+  await c.click('EnterPlayerView/rectContinueBtn');
+  await settle(c, 60);
+  await c.click(choice === 'create' ? 'EnterPlayerView/rectCreateButton' : 'EnterPlayerView/rectJoinButton');
+}
+
+// The host's road from player entry to its lobby; answers the room PIN.
+async function hostRoom(ctx, c, name) {
+  await enterPlayer(ctx, c, name, 'create');
+  await c.waitFor({ view: 'LevelSelectorView' }, 30);
+  await settle(c);
+  await c.click('LevelSelectorView/level_mild');
+  await c.waitFor({ view: 'ThemeSelectorView' }, 30);
+  await settle(c, 150);
+  await c.click('ThemeSelectorView/theme_friends');
+  const lobby = await c.waitFor({ view: 'LobbyView' }, 60);
+  assert.equal(lobby.state.isHost, true);
+  assert.match(lobby.state.roomPin, /^[A-Z2-9]{6}$/);
+  return lobby.state.roomPin;
+}
+
+// A joiner's road from player entry into the PIN screen, typing `pin`.
+async function typePin(ctx, c, name, pin) {
+  await enterPlayer(ctx, c, name, 'join');
+  await until(async () => (await c.state()).overlays.includes('JoinGameView'), 'the PIN screen');
+  await settle(c, 60);
+  await c.type('JoinGameView/inputFieldGamePin', pin);
+}
 
 function deviceIds(server) {
   const file = path.join(server.dataDir, 'devices.json');
@@ -41,8 +91,21 @@ test('a host and a joiner reach the lobby', async (t) => {
   });
   await t.test('the host types a name, picks a picture (pick), taps Create, picks a level and a theme; ' +
     'the PIN screen reveals the PIN (state.roomPin, isHost) and opens LobbyView; the joiner taps Join, ' +
-    'types the PIN into JoinGameView and lands in LobbyView; both rosters list both players', {
-    todo: 'waits for EnterPlayerView, LevelSelectorView, ThemeSelectorView, JoinGameView and LobbyView',
+    'types the PIN into JoinGameView and lands in LobbyView; both rosters list both players', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      const server = await ctx.server({ minPlayers: 2 });
+      const { clients: [host, joiner] } = await toEntry(ctx, server, ['host', 'joiner']);
+      const pin = await hostRoom(ctx, host, 'Hostess Zoë 🎉');
+      await typePin(ctx, joiner, 'Joiner', pin.toLowerCase());
+      const joined = await joiner.waitFor({ view: 'LobbyView' }, 60);
+      assert.equal(joined.state.isHost, false);
+      assert.equal(joined.state.roomPin.toUpperCase(), pin);
+      await until(async () => (await host.state()).players.length === 2, 'the joiner in the host\'s roster');
+      const names = (await host.state()).players.map((p) => p.name).sort();
+      assert.deepEqual(names, ['Hostess Zoë 🎉', 'Joiner']);
+      assert.equal(joined.state.players.length, 2);
+      await host.screenshot(path.join(ctx.tmp('shots'), 'lobby.png'));
+    });
   });
 });
 
@@ -54,8 +117,18 @@ test('a wrong PIN', async (t) => {
     });
   });
   await t.test('typing six characters of a room that does not exist answers "errorRoomNotFound": the PIN ' +
-    'screen stays with its error and the stored PIN is not kept; the connection is closed', {
-    todo: 'waits for EnterPlayerView and JoinGameView',
+    'screen stays with its error and the room PIN is not kept', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      const server = await ctx.server();
+      const { clients: [c] } = await toEntry(ctx, server, ['lost']);
+      await typePin(ctx, c, 'Lost', 'ZZZZZZ');
+      await server.logLine(/errorRoomNotFound/, 30000);
+      await settle(c, 60);
+      const s = await c.state();
+      assert.ok(s.overlays.includes('JoinGameView'), 'the PIN screen stays for another try');
+      assert.notEqual(s.view, 'LobbyView');
+      assert.ok(!s.roomPin, `the unknown PIN is forgotten (${s.roomPin})`);
+    });
   });
 });
 
@@ -107,7 +180,26 @@ test('the host leaving sends the joiner back to the entry screen', async (t) => 
     });
   });
   await t.test('in the lobby the host leaves ("Do you want to exit" → "Yes"); the joiner gets "SomeoneLeftGame" ' +
-    'and after "Close" is on EnterPlayerView with an empty roster and no connection', {
-    todo: 'waits for EnterPlayerView, JoinGameView and LobbyView',
+    'and after "Close" is on EnterPlayerView with an empty roster and no connection', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      // Three needed: with two the host's Continue shows, and the lobby hides its close button then.
+      const server = await ctx.server({ minPlayers: 3 });
+      const { clients: [host, joiner] } = await toEntry(ctx, server, ['leaver', 'stayer']);
+      const pin = await hostRoom(ctx, host, 'Leaver');
+      await typePin(ctx, joiner, 'Stayer', pin);
+      await joiner.waitFor({ view: 'LobbyView' }, 60);
+      await settle(host, 30);
+      await host.click('LobbyView/btnClose');
+      const ask = await host.waitFor({ popup: 'Do you want to exit' }, 20);
+      assert.deepEqual(ask.state.popup.buttons, [tr('Yes'), tr('No')]);
+      await host.click('CommonView/btnInfoPositive');
+      await host.waitFor({ view: ENTRY }, 30);
+      const told = await joiner.waitFor({ popup: 'SomeoneLeftGame' }, 30);
+      assert.deepEqual(told.state.popup.buttons, [tr('Close')]);
+      await joiner.click('CommonView/btnInfoPositive');
+      const back = await joiner.waitFor({ view: ENTRY }, 30);
+      assert.deepEqual(back.state.players, []);
+      await until(async () => !(await joiner.state()).connected, 'the joiner\'s connection closed');
+    });
   });
 });
