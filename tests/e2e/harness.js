@@ -292,7 +292,9 @@ function startClient(server, options = {}) {
 }
 
 function artifactDir(t) {
-  const dir = path.join(ARTIFACTS, t.fullName ? t.fullName.replace(/[^A-Za-z0-9_-]+/g, '_') : t.name.replace(/[^A-Za-z0-9_-]+/g, '_'));
+  // Test names are sentences: cut them to a length every file system takes.
+  const name = (t.fullName || t.name).replace(/[^A-Za-z0-9_-]+/g, '_').slice(0, 120);
+  const dir = path.join(ARTIFACTS, name);
   fs.mkdirSync(dir, { recursive: true });
   return dir;
 }
