@@ -11,6 +11,7 @@ const { scenario, until } = require('./harness');
 const { tr } = require('./support');
 
 const ENTRY = 'EnterPlayerView';
+const QUESTION_SCREENS = new Set(['AnonymousGameMode', 'ExposedGameMode', 'BattleGameMode']);
 const { botAvatar } = require('../../server/src/avatar.js');
 
 // A profile picture to pick, as a person would from the gallery.
@@ -200,9 +201,49 @@ test('a server restart brings the clients back', async (t) => {
     });
   });
   await t.test('mid-question: the server is killed and restarted on the same data; both clients reconnect ' +
-    'by themselves, send "rejoinBattle" and are back in the running question with their votes (state.view ' +
-    'the question screen, connected true), and the game goes on to its end', {
-    todo: 'waits for EnterPlayerView, JoinGameView, LobbyView and the question screens',
+    'by themselves, send "rejoinBattle" and are back in the running question (state.view the question ' +
+    'screen, connected true), and the game goes on to its end', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      const server = await ctx.server({ minPlayers: 2, questions: 2, timeLimit: 15000 });
+      const { clients: [host, joiner] } = await toEntry(ctx, server, ['rhost', 'rjoiner']);
+      const pin = await hostRoom(ctx, host, 'Restart Host');
+      await typePin(ctx, joiner, 'Restart Joiner', pin);
+      await joiner.waitFor({ view: 'LobbyView' }, 60);
+      await host.waitFor({ path: 'LobbyView/btnContinue' }, 30);
+      await settle(host, 60);
+      await host.click('LobbyView/btnContinue');
+      const inQuestion = (c) => until(async () => {
+        const st = await c.state();
+        return QUESTION_SCREENS.has(st.view) && st.connected ? st : null;
+      }, `${c.name} in a question`, 60000);
+      const before = await Promise.all([inQuestion(host), inQuestion(joiner)]);
+      assert.equal(before[0].view, before[1].view);
+
+      const from = server.log.length;
+      await server.restart();
+      await until(async () => !(await joiner.state()).connected || server.log.length > from, 'the drop noticed', 20000);
+      await server.logLine(/rejoinBattle/, 60000, from);
+      const after = await Promise.all([inQuestion(host), inQuestion(joiner)]);
+      assert.equal(after[0].view, before[0].view, 'the host is back on the same question screen');
+      assert.equal(after[1].view, before[1].view, 'the joiner too');
+      assert.equal(after[0].roomPin, pin);
+
+      // The game goes on: the host moves through the results to the end, and so does the joiner.
+      for (let question = 1; question <= 2; question++) {
+        const st = await until(async () => {
+          const s2 = await host.state();
+          return QUESTION_SCREENS.has(s2.view) ? s2 : null;
+        }, `question ${question} after the restart`, 60000);
+        const button = `${st.view}/rectContinueButton`;
+        await host.waitFor({ path: button }, 60);
+        await settle(host, 30);
+        await host.click(button);
+        await until(async () => !(await host.cmd('find', { path: button })).visible, 'Continue taken', 20000);
+      }
+      for (const c of [host, joiner]) {
+        await until(async () => ['CeremonyView', 'GameOverView'].includes((await c.state()).view), `${c.name} at the end`, 60000);
+      }
+    });
   });
 });
 
