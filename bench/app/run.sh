@@ -20,6 +20,10 @@ export QT_QPA_PLATFORM=offscreen
 node "$ROOT/bench/app/startup.js" "$BUILD/whovote" "$BUILD/bench/app/bare_qt_window" "$ROUNDS"
 
 echo
+echo "== resident memory through a 12-player game (host + 11 bots, headless, at each step)"
+node "$ROOT/bench/app/game12.js" "$BUILD/whovote"
+
+echo
 echo "== frame cost of each screen (60 Hz hand clock; tick = behaviours, routines, tweens, layout;"
 echo "   tick+paint adds drawing the phone screen into a 1284x2778 image; budget per frame 16667 us)"
 "$BUILD/bench/app/app_frame_bench" --benchmark_min_time=0.5 2>/dev/null

@@ -172,7 +172,7 @@ async function twelvePlayerGame() {
       console.log(`not measured: a room cannot be made through the screens yet (${missing.join(', ')} are placeholders)`);
       return;
     }
-    console.log('the screens exist: extend bench/app/startup.js with the game road (see tests/e2e/game.test.js)');
+    console.log('the screens exist: measured by bench/app/game12.js, next');
   } finally {
     await c.quit();
     fs.rmSync(c.home, { recursive: true, force: true });
