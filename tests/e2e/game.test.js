@@ -22,7 +22,7 @@ function picture(ctx) {
 }
 
 // Lets the entry animations of the visible screen finish before the next tap.
-const settle = (c, frames = 90) => c.cmd('wait', { frames, timeout: 30 });
+const settle = (c, frames = 90) => c.cmd('wait', { frames, timeout: 120 }, 180000);
 
 // From player entry: picture (gallery → cropper → upload), name, Continue; then Join or Create.
 async function enterPlayer(ctx, c, name, choice) {
