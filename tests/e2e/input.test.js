@@ -156,7 +156,69 @@ test('state names the main view beneath the overlays, the room PIN and the game 
   });
 });
 
-test.todo('type and key through the key path into a real field (EnterPlayerView/inputPlayerName: limit 20, ' +
-  'Backspace, Enter submits; JoinGameView PIN field: six characters) — waits for EnterPlayerView and JoinGameView');
-test.todo('pick a picture before and after the request, cancel, and refused gallery/camera permissions ' +
-  '(common popup "Need file and media permission") — waits for EnterPlayerView and its cropper');
+test('type and key through the key path into real fields: the name stops at 20, Backspace takes one; ' +
+  'the PIN field takes six characters in capitals', async (t) => {
+  await scenario(t, async (ctx) => {
+    const entry = debugClient(ctx, 'typist', [], 'EnterPlayerView');
+    await entry.ready();
+    await entry.waitFor({ frames: 120 }, 120);
+    await entry.type('EnterPlayerView/inputPlayerName', 'Abcdefghijklmnopqrstuvwxyz');
+    assert.equal((await entry.cmd('find', { path: 'EnterPlayerView/inputPlayerName' })).text, 'Abcdefghijklmnopqrst');
+    await entry.cmd('key', { name: 'Backspace' });
+    assert.equal((await entry.cmd('find', { path: 'EnterPlayerView/inputPlayerName' })).text, 'Abcdefghijklmnopqrs');
+    await entry.quit();
+
+    const pin = debugClient(ctx, 'pinner', [], 'JoinGameView');
+    await pin.ready();
+    await pin.waitFor({ frames: 120 }, 120);
+    await pin.type('JoinGameView/inputFieldGamePin', 'ab-c12');
+    const field = await pin.cmd('find', { path: 'JoinGameView/inputFieldGamePin' });
+    assert.match(field.text, /^[A-Z0-9]{0,6}$/, `only letters and digits, in capitals (${field.text})`);
+    assert.ok(!field.text.includes('-'));
+  });
+});
+
+// Player entry's picture road under automation: gallery → (pick) → cropper.
+async function openGallery(c) {
+  await c.click('EnterPlayerView/rectUploadImage');
+  await c.waitFor({ path: 'EnterPlayerView/btnUploadGallery' }, 30);
+  await c.waitFor({ frames: 30 }, 60);
+  await c.click('EnterPlayerView/btnUploadGallery');
+}
+
+test('pick a picture before and after the request, cancel, and a refused gallery permission', async (t) => {
+  await scenario(t, async (ctx) => {
+    const file = require('node:path').join(ctx.tmp('pick'), 'me.png');
+    require('node:fs').writeFileSync(file, require('../../server/src/avatar.js').botAvatar(2, 256));
+    const c = debugClient(ctx, 'picker', [], 'EnterPlayerView');
+    await c.ready();
+    await c.waitFor({ frames: 120 }, 120);
+
+    // Prepared before the request: the cropper opens with it.
+    await c.cmd('pick', { file });
+    await openGallery(c);
+    await c.waitFor({ path: 'EnterPlayerView/btnCropConfirm' }, 30);
+    await c.click('EnterPlayerView/btnCropCancel');
+    await until(async () => !(await c.cmd('find', { path: 'EnterPlayerView/btnCropConfirm' })).visible, 'cropper closed');
+
+    // Asked first, answered later: the request waits for the answer.
+    await openGallery(c);
+    await c.waitFor({ frames: 30 }, 60);
+    assert.equal((await c.cmd('find', { path: 'EnterPlayerView/btnCropConfirm' })).visible, false);
+    await c.cmd('pick', { file });
+    await c.waitFor({ path: 'EnterPlayerView/btnCropConfirm' }, 30);
+    await c.click('EnterPlayerView/btnCropCancel');
+    await until(async () => !(await c.cmd('find', { path: 'EnterPlayerView/btnCropConfirm' })).visible, 'cropper closed');
+
+    // A cancelled pick opens nothing.
+    await c.cmd('pick', { cancel: true });
+    await openGallery(c);
+    await c.waitFor({ frames: 60 }, 60);
+    assert.equal((await c.cmd('find', { path: 'EnterPlayerView/btnCropConfirm' })).visible, false);
+
+    // Refused photos permission: the common popup asks to open the settings.
+    await c.cmd('permission', { name: 'photos', granted: false });
+    await openGallery(c);
+    await c.waitFor({ popup: 'Need file and media permission' }, 30);
+  });
+});
