@@ -36,6 +36,13 @@ std::size_t FakeMediaPicker::RunPending() {
         ++answered;
         it = queued.begin(); // the callback may have queued or picked again
     }
+    // Answers for either source go to a held gallery pick first, then a camera one.
+    while (!queuedAny.empty() && (!galleryPending.Empty() || !cameraPending.Empty())) {
+        auto path = std::move(queuedAny.front());
+        queuedAny.pop_front();
+        (galleryPending.Empty() ? cameraPending : galleryPending).Answer(std::move(path));
+        ++answered;
+    }
     return answered;
 }
 

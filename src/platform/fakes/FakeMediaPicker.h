@@ -28,7 +28,7 @@ public:
     }
     // Recorded apart: answers for whichever source asks first.
     void QueueAnswerAny(std::optional<std::string> path) override { queuedAny.push_back(std::move(path)); }
-    // Answers held picks that have a queued answer for their source.
+    // Answers held picks that have a queued answer for their source (or for either source).
     std::size_t RunPending();
 
     FakePermissions ownPermissions;

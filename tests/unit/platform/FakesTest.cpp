@@ -1,5 +1,6 @@
 // The fakes stand in for the real services in every layer's tests, so they must keep the same
 // promises: typed preferences, byte limits, one callback per request, answers never inside the call.
+#include "platform/fakes/FakeMediaPicker.h"
 #include "platform/fakes/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,30 @@ TEST(FakePlatformTest, ReachabilityAndLocalizationBehaveLikeTheRealOnes) {
     EXPECT_EQ(fake.localization.Translate("Missing"), "Missing");
     EXPECT_EQ(fake.localization.missingKeys.count("Missing"), 1u);
     EXPECT_FALSE(fake.localization.SetCurrentLanguage("de"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FakeMediaPickerTest, AnAnswerForEitherSourceGoesToTheFirstHeldPickOnce) {
+    platform::FakeMediaPicker picker;
+    std::optional<std::string> gallery, camera;
+    bool galleryAnswered = false, cameraAnswered = false;
+    picker.TakePicture([&](std::optional<std::string> p) { camera = p; cameraAnswered = true; }, -1, true,
+                       platform::PreferredCamera::Default);
+    picker.QueueAnswerAny(std::string("/tmp/any.png"));
+    EXPECT_EQ(picker.RunPending(), 1u);
+    EXPECT_TRUE(cameraAnswered);
+    EXPECT_EQ(camera, std::optional<std::string>("/tmp/any.png"));
+
+    picker.PickImageFromGallery([&](std::optional<std::string> p) { gallery = p; galleryAnswered = true; }, "", "image/*");
+    EXPECT_EQ(picker.RunPending(), 0u) << "the answer was used once";
+    EXPECT_FALSE(galleryAnswered);
+    picker.QueueAnswerAny(std::nullopt);
+    EXPECT_EQ(picker.RunPending(), 1u);
+    EXPECT_TRUE(galleryAnswered);
+    EXPECT_FALSE(gallery.has_value());
 }
 
 } // namespace
