@@ -35,14 +35,14 @@ using Lang = PlaceholderScreen::LanguageRequest;
 // A screen that is not built yet, under its real root name.
 engine::Element* Placeholder(engine::Element* canvas, const char* className, const char* role, const char* icon,
                              std::optional<GameState> state, Lang language, int color) {
-    PlaceholderScreen::Spec spec;
-    spec.className = QString::fromLatin1(className);
-    spec.role = QString::fromLatin1(role);
-    spec.icon = icon;
-    spec.gameState = state;
-    spec.language = language;
-    spec.colorIndex = color;
-    return PlaceholderScreen::Create(canvas, spec)->GetElement();
+    PlaceholderScreen::Look look;
+    look.className = QString::fromLatin1(className);
+    look.role = QString::fromLatin1(role);
+    look.icon = icon;
+    look.gameState = state;
+    look.language = language;
+    look.colorIndex = color;
+    return PlaceholderScreen::Create(canvas, look)->GetElement();
 }
 } // namespace
 

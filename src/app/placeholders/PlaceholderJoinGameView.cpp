@@ -11,14 +11,14 @@ constexpr double PIN_CHIP_WIDTH = 760;
 } // namespace
 
 PlaceholderJoinGameView* PlaceholderJoinGameView::Create(Element* canvas) {
-    Spec spec;
-    spec.className = QStringLiteral("JoinGameView");
-    spec.role = QStringLiteral("Room PIN");
-    spec.icon = "ui/icon-lock";
-    spec.gameState = GameState::Menu;
-    spec.language = LanguageRequest::Hidden;
-    spec.colorIndex = 2;
-    return CreateAs<PlaceholderJoinGameView>(canvas, spec);
+    Look look;
+    look.className = QStringLiteral("JoinGameView");
+    look.role = QStringLiteral("Room PIN");
+    look.icon = "ui/icon-lock";
+    look.gameState = GameState::Menu;
+    look.language = LanguageRequest::Hidden;
+    look.colorIndex = 2;
+    return CreateAs<PlaceholderJoinGameView>(canvas, look);
 }
 
 void PlaceholderJoinGameView::SetGeneratedPin(const std::string& pin) {

@@ -16,8 +16,8 @@ constexpr double DISC_SIZE = 300;
 constexpr double ICON_SIZE = 160;
 } // namespace
 
-PlaceholderScreen* PlaceholderScreen::Create(Element* canvas, const Spec& spec) {
-    return CreateAs<PlaceholderScreen>(canvas, spec);
+PlaceholderScreen* PlaceholderScreen::Create(Element* canvas, const Look& look) {
+    return CreateAs<PlaceholderScreen>(canvas, look);
 }
 
 void PlaceholderScreen::Build() {
@@ -44,17 +44,17 @@ void PlaceholderScreen::Build() {
     _imgIconDisc->Place({0.5, 1}, {0, -96}, {DISC_SIZE, DISC_SIZE});
     auto* disc = _imgIconDisc->AddComponent<Image>();
     disc->SetShape(ImageShape::Circle);
-    disc->SetColor(design::Bar(_spec.colorIndex));
+    disc->SetColor(design::Bar(_look.colorIndex));
     disc->SetRaycastTarget(false);
     Element* icon = _imgIconDisc->AddChild(QStringLiteral("imgIcon"));
     icon->Place({0.5, 0.5}, {0, 0}, {ICON_SIZE, ICON_SIZE});
     auto* iconImage = icon->AddComponent<Image>();
-    iconImage->SetSprite(Sprite::Load(QString::fromLatin1(_spec.icon)));
+    iconImage->SetSprite(Sprite::Load(QString::fromLatin1(_look.icon)));
     iconImage->SetPreserveAspect(true);
     iconImage->SetColor(design::inkOnDark);
     iconImage->SetRaycastTarget(false);
 
-    Element* name = UiKit::Label(_rectCard, QStringLiteral("txtClassName"), _spec.className, design::type::title * 0.8,
+    Element* name = UiKit::Label(_rectCard, QStringLiteral("txtClassName"), _look.className, design::type::title * 0.8,
                                  design::ink, FontRole::Display, true);
     name->SetAnchors({0, 1}, {1, 1});
     name->SetPivot({0.5, 1});
@@ -63,7 +63,7 @@ void PlaceholderScreen::Build() {
     name->GetComponent<Text>()->SetWrap(false);
     name->GetComponent<Text>()->SetMinFontSize(design::type::body);
 
-    Element* role = UiKit::Label(_rectCard, QStringLiteral("txtRole"), _spec.role, design::type::body, design::inkMuted);
+    Element* role = UiKit::Label(_rectCard, QStringLiteral("txtRole"), _look.role, design::type::body, design::inkMuted);
     role->SetAnchors({0, 1}, {1, 1});
     role->SetPivot({0.5, 1});
     role->SetSizeDelta({-2 * design::margin, design::type::body * 1.4});
@@ -79,9 +79,9 @@ void PlaceholderScreen::Build() {
 
 void PlaceholderScreen::OnEnable() {
     ++_enableCount;
-    if (_spec.gameState && GameManager::Instance) GameManager::Instance->SetGameState(*_spec.gameState);
+    if (_look.gameState && GameManager::Instance) GameManager::Instance->SetGameState(*_look.gameState);
     if (ViewManager* views = ViewManager::Instance) {
-        switch (_spec.language) {
+        switch (_look.language) {
         case LanguageRequest::VisibleAnimated: views->LanguageSelectorVisible(true, true); break;
         case LanguageRequest::Visible: views->LanguageSelectorVisible(true, false); break;
         case LanguageRequest::Hidden: views->LanguageSelectorVisible(false, false); break;

@@ -17,7 +17,7 @@ public:
     // What the real view asks of the language button when it becomes visible.
     enum class LanguageRequest { Leave, VisibleAnimated, Visible, Hidden };
 
-    struct Spec {
+    struct Look {
         QString className;     // the root's name: "LobbyView"
         QString role;          // one line under the name: "Lobby"
         const char* icon = "ui/icon-star";
@@ -27,20 +27,20 @@ public:
     };
 
     // Builds the screen under `canvas`, hidden.
-    static PlaceholderScreen* Create(engine::Element* canvas, const Spec& spec);
+    static PlaceholderScreen* Create(engine::Element* canvas, const Look& look);
 
-    const Spec& GetSpec() const { return _spec; }
+    const Look& GetLook() const { return _look; }
     // Times the screen became visible (each show runs its set-up again).
     int EnableCount() const { return _enableCount; }
 
 protected:
     template <class T>
-    static T* CreateAs(engine::Element* canvas, const Spec& spec) {
-        engine::Element* root = canvas->AddChild(spec.className);
+    static T* CreateAs(engine::Element* canvas, const Look& look) {
+        engine::Element* root = canvas->AddChild(look.className);
         root->Stretch();
         root->SetActive(false);
         auto* view = root->AddComponent<T>();
-        view->_spec = spec;
+        view->_look = look;
         view->Build();
         return view;
     }
@@ -52,7 +52,7 @@ protected:
     engine::Element* _txtDetail = nullptr;
 
 private:
-    Spec _spec;
+    Look _look;
     int _enableCount = 0;
     engine::Element* _imgIconDisc = nullptr;
 };
