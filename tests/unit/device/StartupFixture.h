@@ -7,73 +7,13 @@
 
 #include "app/navigation/ILanguageSelector.h"
 #include "net/rest/ApiController.h"
-#include "state/ports/INavigation.h"
-#include "state/ports/IPopups.h"
+#include "../state/GameFakes.h"
 
 #include <nlohmann/json.hpp>
 
-class RecordingPopups : public IPopups {
-public:
-    struct Info {
-        std::string text, button1;
-        Callback onButton1;
-        std::optional<std::string> button2;
-        Callback onButton2;
-    };
-    void ShowInfoPopup(const std::string& infoText, const std::string& button1Text, Callback onButton1Click,
-                       const std::optional<std::string>& button2Text, Callback onButton2Click,
-                       const std::optional<std::string>&) override {
-        info = Info{infoText, button1Text, std::move(onButton1Click), button2Text, std::move(onButton2Click)};
-        infoVisible = true;
-        ++infoShown;
-    }
-    void HideInfoPopup() override { infoVisible = false; }
-    void ShowLoader() override { loader = true; ++loaderShown; }
-    void HideLoader() override { loader = false; }
-    void ShowResultArrived() override {}
-    void HideResultArrived() override {}
-    void ShowNoInternetPopup() override {}
-    void HideNoInternetPopup() override {}
-
-    // The popup's buttons as a player presses them (CommonView's rules: without a first callback
-    // the first button hides the popup; the second shows only with a label and a callback).
-    void PressButton1() {
-        ASSERT_TRUE(infoVisible);
-        if (!info->onButton1) { HideInfoPopup(); return; }
-        auto cb = info->onButton1;
-        cb();
-    }
-    void PressButton2() {
-        ASSERT_TRUE(infoVisible);
-        ASSERT_TRUE(HasSecondButton());
-        auto cb = info->onButton2;
-        cb();
-    }
-    bool HasSecondButton() const { return info && info->button2 && !info->button2->empty() && info->onButton2; }
-    std::string Text() const { return infoVisible ? info->text : std::string(); }
-
-    std::optional<Info> info;
-    bool infoVisible = false;
-    int infoShown = 0;
-    bool loader = false;
-    int loaderShown = 0;
-};
-
-class RecordingNavigation : public INavigation {
-public:
-    void ShowSplashView() override { calls.push_back("ShowSplashView"); }
-    void ShowEnterPlayerView() override { calls.push_back("ShowEnterPlayerView"); }
-    void ShowJoinGameView(const std::optional<std::string>&) override { calls.push_back("ShowJoinGameView"); }
-    void ShowLobbyView() override { calls.push_back("ShowLobbyView"); }
-    void ShowLevelSelectorView() override { calls.push_back("ShowLevelSelectorView"); }
-    void ShowThemeSelectorView() override { calls.push_back("ShowThemeSelectorView"); }
-    void ShowAnonymousMode() override { calls.push_back("ShowAnonymousMode"); }
-    void ShowExposedMode() override { calls.push_back("ShowExposedMode"); }
-    void ShowBattleMode() override { calls.push_back("ShowBattleMode"); }
-    void ShowCeremonyView() override { calls.push_back("ShowCeremonyView"); }
-    void ShowGameOverView() override { calls.push_back("ShowGameOverView"); }
-    std::vector<std::string> calls;
-};
+// The recording port fakes are shared with the state and dispatch tests.
+using RecordingPopups = FakePopups;
+using RecordingNavigation = FakeNavigation;
 
 class RecordingLanguageSelector : public ILanguageSelector {
 public:

@@ -8,6 +8,8 @@
 #include "state/ports/IQuestionTimer.h"
 #include "state/ports/ISocketEmitter.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -42,28 +44,38 @@ public:
                        const std::optional<std::string>&) override {
         info = Info{infoText, button1Text, onButton1Click, button2Text, onButton2Click};
         infoVisible = true;
+        ++infoShown;
         calls.push_back("ShowInfoPopup(" + infoText + ")");
     }
     void HideInfoPopup() override { infoVisible = false; calls.push_back("HideInfoPopup"); }
-    void ShowLoader() override { loader = true; calls.push_back("ShowLoader"); }
+    void ShowLoader() override { loader = true; ++loaderShown; calls.push_back("ShowLoader"); }
     void HideLoader() override { loader = false; calls.push_back("HideLoader"); }
     void ShowResultArrived() override { resultArrived = true; calls.push_back("ShowResultArrived"); }
     void HideResultArrived() override { resultArrived = false; calls.push_back("HideResultArrived"); }
     void ShowNoInternetPopup() override { noInternet = true; calls.push_back("ShowNoInternetPopup"); }
     void HideNoInternetPopup() override { noInternet = false; calls.push_back("HideNoInternetPopup"); }
 
-    // Presses the info popup's first button as a player would.
+    // The popup's buttons as a player presses them (CommonView's rules: without a first callback
+    // the first button hides the popup; the second shows only with a label and a callback).
     void PressButton1() {
-        if (!info || !info->onButton1) { HideInfoPopup(); return; }
+        ASSERT_TRUE(infoVisible);
+        if (!info->onButton1) { HideInfoPopup(); return; }
         auto cb = info->onButton1;
         cb();
     }
     void PressButton2() {
-        if (info && info->onButton2) { auto cb = info->onButton2; cb(); }
+        ASSERT_TRUE(infoVisible);
+        ASSERT_TRUE(HasSecondButton());
+        auto cb = info->onButton2;
+        cb();
     }
+    bool HasSecondButton() const { return info && info->button2 && !info->button2->empty() && info->onButton2; }
+    // The message of the visible info popup; empty when none shows.
+    std::string Text() const { return infoVisible ? info->text : std::string(); }
 
     std::optional<Info> info;
     bool infoVisible = false, loader = false, resultArrived = false, noInternet = false;
+    int infoShown = 0, loaderShown = 0;
     std::vector<std::string> calls;
 };
 
