@@ -10,6 +10,7 @@ const { LANGUAGES } = require('./content');
 const PIN_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789'; // no 0/O, 1/I/L
 const PIN_LENGTH = 6;
 const LATE_ANSWER_SLACK_MS = 750; // an answer sent at the client's deadline is still on its way
+const REMOVED_CODE = 423; // the host removed this player; the client shows why and goes back to entry
 const MAX_NAME = 40;
 const MAX_PROFILE = 2048;
 const BOT_NAMES = [
@@ -62,6 +63,7 @@ const HANDLERS = new Map([
   ['answer', (g, ...a) => g.onAnswer(...a)],
   ['leaveBattle', (g, ...a) => g.onLeave(...a)],
   ['rejoinBattle', (g, ...a) => g.onRejoin(...a)],
+  ['kickPlayer', (g, ...a) => g.onKick(...a)],
 ]);
 
 class Game {
@@ -79,6 +81,8 @@ class Game {
     this.graceTimers = new Map(); // player id -> timer
     this.restartPending = new Set(); // seats carried over a restart, not yet back
     this.roomTimers = new Map(); // pin -> {question, bots: Set}
+    this.hostTimers = new Map(); // pin -> timer of the wait for a dropped host
+    this.handOverDue = new Set(); // pins whose host wait ran out with nobody to take over
     this.botBase = '';
   }
 
@@ -99,6 +103,8 @@ class Game {
         this.restartPending.add(s.id);
         this.startGrace(room, s.id);
       }
+      // Nobody is connected after a restart, the host included: its wait starts now.
+      this.armHostWait(room);
       this.resumeTimers(room);
     }
   }
@@ -125,6 +131,8 @@ class Game {
   stop() {
     for (const t of this.graceTimers.values()) clearTimeout(t);
     this.graceTimers.clear();
+    for (const t of this.hostTimers.values()) clearTimeout(t);
+    this.hostTimers.clear();
     for (const pin of [...this.roomTimers.keys()]) this.clearRoomTimers(pin);
     try {
       this.store.snapshot(R.stateToJSON(this.state));
@@ -191,7 +199,45 @@ class Game {
     this.connected.delete(id);
     this.broadcast(room, 'playerDisconnected', id, id);
     this.startGrace(room, id);
+    if (room.host === id) this.armHostWait(room);
     this.checkAllVoted(room);
+  }
+
+  // --- host hand-over ----------------------------------------------------------------------
+
+  armHostWait(room) {
+    const pin = room.pin;
+    const host = room.host;
+    clearTimeout(this.hostTimers.get(pin));
+    this.hostTimers.set(pin, setTimeout(() => {
+      this.hostTimers.delete(pin);
+      const live = this.state.rooms.get(pin);
+      if (!live || live.host !== host || this.connected.has(host)) return;
+      this.log.info(`room=${pin} host=${host} away for ${this.settings.hostWait} ms`);
+      this.handOver(live);
+    }, this.settings.hostWait));
+  }
+
+  clearHostWait(pin) {
+    clearTimeout(this.hostTimers.get(pin));
+    this.hostTimers.delete(pin);
+    this.handOverDue.delete(pin);
+  }
+
+  // The connected player seated longest hosts from now on; with nobody here the first one
+  // back takes it (see onRejoin).
+  handOver(room) {
+    const next = room.seats.find((s) => !s.bot && s.id !== room.host && this.connected.has(s.id));
+    if (!next) {
+      this.log.info(`room=${room.pin} host away and nobody here to take over yet`);
+      this.handOverDue.add(room.pin);
+      return;
+    }
+    const from = room.host;
+    this.handOverDue.delete(room.pin);
+    if (!this.commit({ op: 'host', room: room.pin, id: next.id, from })) return;
+    this.log.info(`room=${room.pin} host role ${from} -> ${next.id}`);
+    this.broadcast(room, 'hostChanged', { owner: next.id });
   }
 
   startGrace(room, id) {
@@ -273,6 +319,10 @@ class Game {
       // Already seated here (the app was restarted and the PIN typed again): same as a rejoin.
       return this.onRejoin(id, undefined, room);
     }
+    if (room && R.wasRemoved(room, id)) {
+      this.log.info(`player=${id} join ${pin} refused: removed by the host`);
+      return this.errorPacket(room, id, REMOVED_CODE, 'The host removed you from this room');
+    }
     let why = null;
     if (!room) why = 'no such room';
     else if (room.phase !== 'lobby') why = 'game already running';
@@ -286,6 +336,7 @@ class Game {
     this.markConnected(id);
     this.send(room, id, 'joinBattle', R.joinedPlayers(room));
     this.broadcast(room, 'onPlayerJoined', { id, name: name.value, profile: profile.value }, id);
+    if (this.handOverDue.has(pin)) this.handOver(room);
   }
 
   onStart(id, _p, room) {
@@ -448,23 +499,56 @@ class Game {
       this.graceTimers.delete(s.id);
     }
     this.clearRoomTimers(room.pin);
+    this.clearHostWait(room.pin);
     this.commit({ op: 'close', room: room.pin, why });
   }
 
   onRejoin(id, _p, room) {
     if (!room) {
+      // Rare (a seat lost to game over or removal), so a scan of the rooms is fine here.
+      for (const r of this.state.rooms.values()) {
+        if (R.wasRemoved(r, id)) return this.errorPacket(r, id, REMOVED_CODE, 'The host removed you from this room');
+      }
       return this.errorPacket(null, id, 404, 'The room of this player no longer exists');
     }
+    const wasAway = !this.connected.has(id);
     this.markConnected(id);
-    if (room.phase === 'lobby') return this.send(room, id, 'rejoinLobby', R.joinedPlayers(room));
-    const cur = room.current;
-    const data = {
-      isResultShown: Boolean(cur.result),
-      host: room.host,
-      ans: cur.votes.map((v) => ({ location: v.location, votedTo: v.votedTo, userId: v.userId })),
-    };
-    if (!cur.result) data.que = R.questionPayload(cur);
-    this.send(room, id, 'reconnectionData', data);
+    if (wasAway) this.broadcast(room, 'playerReconnected', id, id);
+    if (room.host === id) this.clearHostWait(room.pin);
+    else if (this.handOverDue.has(room.pin)) this.handOver(room);
+    if (room.phase === 'lobby') {
+      this.send(room, id, 'rejoinLobby', R.joinedPlayers(room));
+    } else {
+      const cur = room.current;
+      const data = {
+        isResultShown: Boolean(cur.result),
+        host: room.host,
+        ans: cur.votes.map((v) => ({ location: v.location, votedTo: v.votedTo, userId: v.userId })),
+      };
+      if (!cur.result) data.que = R.questionPayload(cur);
+      this.send(room, id, 'reconnectionData', data);
+    }
+    // Someone coming back while the host is away learns it as the others did.
+    if (room.host !== id && !this.connected.has(room.host)) this.send(room, id, 'playerDisconnected', room.host);
+  }
+
+  onKick(id, p, room) {
+    const ctx = { room: room && room.pin, player: id };
+    if (!room) return this.log.ignored(ctx, 'kickPlayer', 'not in a room');
+    if (room.host !== id) return this.log.ignored(ctx, 'kickPlayer', 'only the host removes players');
+    if (room.phase !== 'lobby') return this.log.ignored(ctx, 'kickPlayer', 'only in the lobby');
+    if (!isPlainObject(p) || typeof p.userId !== 'string') return this.log.ignored(ctx, 'kickPlayer', 'userId is not text');
+    if (p.userId === id) return this.log.ignored(ctx, 'kickPlayer', 'the host cannot remove itself');
+    if (!R.seat(room, p.userId)) return this.log.ignored(ctx, 'kickPlayer', 'userId is not in the room');
+    const gone = p.userId;
+    this.connected.delete(gone);
+    clearTimeout(this.graceTimers.get(gone));
+    this.graceTimers.delete(gone);
+    this.restartPending.delete(gone);
+    this.commit({ op: 'kick', room: room.pin, id: gone });
+    this.log.info(`room=${room.pin} player=${gone} removed by the host`);
+    this.broadcast(room, 'playerLeft', { leftUser: gone, isOwner: false });
+    this.errorPacket(room, gone, REMOVED_CODE, 'The host removed you from this room');
   }
 
   // --- bots ------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ function applyChange(state, c) {
         botsWanted: c.botsWanted || 0,
         botsAdded: 0,
         seats: [{ id: c.host, name: c.name, profile: c.profile, lang: c.lang, bot: false }],
+        removed: [], // player ids the host removed; they cannot come back
         totalQuestions: 0,
         timeLimit: 0,
         plan: [],
@@ -53,6 +54,19 @@ function applyChange(state, c) {
         // Votes for someone who is gone have nobody to show them on.
         cur.votes = cur.votes.filter((v) => v.votedTo !== c.id);
       }
+      return true;
+    }
+    case 'kick': {
+      if (!room || room.phase !== 'lobby' || !seat(room, c.id) || c.id === room.host) return false;
+      room.seats = room.seats.filter((s) => s.id !== c.id);
+      state.seatOf.delete(c.id);
+      room.removed = (room.removed || []).concat(c.id);
+      return true;
+    }
+    case 'host': {
+      // The host role moves to another seated player; `from` guards against a stale line.
+      if (!room || !seat(room, c.id) || (c.from !== undefined && room.host !== c.from)) return false;
+      room.host = c.id;
       return true;
     }
     case 'close': {
@@ -132,7 +146,11 @@ function playerMap(room) {
 }
 
 function joinedPlayers(room) {
-  return { count: room.seats.length, users: playerMap(room) };
+  return { count: room.seats.length, users: playerMap(room), owner: room.host };
+}
+
+function wasRemoved(room, id) {
+  return Array.isArray(room.removed) && room.removed.includes(id);
 }
 
 function availPlayers(room) {
@@ -208,6 +226,6 @@ function better(a, b) {
 }
 
 module.exports = {
-  emptyState, applyChange, stateToJSON, stateFromJSON, seat,
+  emptyState, applyChange, stateToJSON, stateFromJSON, seat, wasRemoved,
   joinedPlayers, availPlayers, questionPayload, computeResult, computeAwards,
 };

@@ -16,7 +16,8 @@ const OPTIONS = [
   ['room-size', 'int', 12, 'most players in one room, bots included'],
   ['time-limit', 'int', 20000, 'ms per question'],
   ['questions', 'int', 8, 'questions per game'],
-  ['grace', 'int', 60000, 'ms a dropped player keeps the seat, votes and host role'],
+  ['grace', 'int', 60000, 'ms a dropped player keeps the seat and votes'],
+  ['host-wait', 'int', 10000, 'ms the room waits for a dropped host before another player hosts'],
   ['latest-version', 'string', '', 'newest app version; older ones are told to update'],
   ['min-version', 'string', '', 'oldest app version allowed; older ones must update'],
   ['data-dir', 'string', path.join(__dirname, '..', 'data'), 'uploads, devices and the game state'],
@@ -29,7 +30,7 @@ const OPTIONS = [
 const LIMITS = {
   port: [0, 65535], bots: [0, 50], 'bot-delay': [0, 3600000], 'bot-gap': [0, 3600000],
   'bot-vote-delay': [0, 3600000], 'min-players': [1, 100], 'room-size': [2, 100],
-  'time-limit': [200, 3600000], questions: [1, 100], grace: [0, 86400000],
+  'time-limit': [200, 3600000], questions: [1, 100], grace: [0, 86400000], 'host-wait': [0, 86400000],
   'snapshot-every': [1, 10000000], 'max-message': [1024, 100 * 1024 * 1024],
 };
 

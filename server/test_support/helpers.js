@@ -85,6 +85,15 @@ class ServerProcess {
   }
 
   logHas(re) { return this.log.some((l) => re.test(l)); }
+
+  // The log comes through a pipe and may trail the socket's answers: waits for a line.
+  async waitLog(re, timeout = WAIT_MS) {
+    const until = Date.now() + timeout;
+    while (!this.logHas(re)) {
+      if (Date.now() > until) throw new Error(`no log line ${re} within ${timeout} ms`);
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
 }
 
 async function startServer(args = [], options = {}) {
