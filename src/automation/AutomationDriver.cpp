@@ -194,7 +194,11 @@ AutomationDriver::Outcome AutomationDriver::TreeCmd(Fields& f) {
 
 AutomationDriver::Outcome AutomationDriver::Click(Fields& f) {
     const auto path = f.String("path");
+    const auto button = f.String("button", false);
     if (!f.Ok()) return Outcome::Fail(f.Error());
+    const bool secondary = button && *button == "right";
+    if (button && !secondary && *button != "left")
+        return Outcome::Fail("Unknown button " + Quote(*button) + "; the buttons are left and right.");
     std::string error;
     Element* e = _query.Resolve(*path, &error);
     if (!e) return Outcome::Fail(error);
@@ -202,7 +206,10 @@ AutomationDriver::Outcome AutomationDriver::Click(Fields& f) {
     if (auto* why = std::get_if<std::string>(&tap)) return Outcome::Fail("Cannot click: " + *why);
     const auto& point = std::get<ElementQuery::TapPoint>(tap);
     const std::string hit = ElementQuery::PathOf(point.hit);
-    _s.engine->Input().Click(point.point);
+    // The right button is the desktop's long press.
+    if (secondary && !_s.engine->Input().SecondaryClick(point.point))
+        return Outcome::Fail("Nothing at " + Quote(hit) + " takes a long press or right click.");
+    if (!secondary) _s.engine->Input().Click(point.point);
     return Outcome::Ok({{"x", Round2(point.point.x())}, {"y", Round2(point.point.y())}, {"hit", hit}});
 }
 

@@ -55,6 +55,7 @@ void Engine::Tick(double deltaTime) {
     UpdateCanvas();
     _clock.BeginFrame(deltaTime);
     _wallClock->Advance(deltaTime);
+    _input.Update(); // a press held through this frame may have become a long press
 
     SetPhase(FramePhase::Start);
     RunComponents(FramePhase::Start);

@@ -63,6 +63,7 @@ bool DataManager::RemovePlayer(const PlayerPtr& player) {
 void DataManager::ClearPlayerList() {
     _listPlayers.clear();
     _dictPlayerPFPSprites.clear();
+    _hostAway = false;
 }
 
 PlayerPtr DataManager::GetPlayerByID(const std::string& playerID) const {

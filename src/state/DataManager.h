@@ -71,6 +71,10 @@ public:
     const std::string& GetHostID() const { return _hostID; }
     // Exact comparison with the own id; false while no host id is known.
     bool IsHost() const;
+    // Whether the host's connection is down (the server said so); cleared by a new host, by
+    // the host's return and when the roster is cleared.
+    void SetHostAway(bool away) { _hostAway = away; }
+    bool IsHostAway() const { return _hostAway; }
 
     // --- roster ---
     // Appends a new entry; refuses (false, logged) an id that is already in the roster.
@@ -165,6 +169,7 @@ private:
     const platform::IDevice& _device;
     std::string _playerID;
     std::string _hostID;
+    bool _hostAway = false;
     std::vector<PlayerPtr> _listPlayers;
     std::map<std::string, QImage> _dictPlayerPFPSprites;
     std::string _roomPin;

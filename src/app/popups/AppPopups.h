@@ -21,6 +21,9 @@ public:
     void ShowInfoPopup(const std::string& infoText, const std::string& button1Text, Callback onButton1Click = nullptr,
                        const std::optional<std::string>& button2Text = std::nullopt, Callback onButton2Click = nullptr,
                        const std::optional<std::string>& additionalText = std::nullopt) override;
+    void ShowInfoPopupWithParams(const std::string& infoText, const platform::TermParams& params,
+                                 const std::string& button1Text, Callback onButton1Click,
+                                 const std::optional<std::string>& button2Text, Callback onButton2Click) override;
     void HideInfoPopup() override;
     void ShowLoader() override;
     void HideLoader() override;
@@ -28,6 +31,9 @@ public:
     void HideResultArrived() override;
     void ShowNoInternetPopup() override;
     void HideNoInternetPopup() override;
+    void ShowHostWaiting(const std::string& hostName) override;
+    void HideHostWaiting() override;
+    void ShowHostChanged(const std::string& hostName) override;
 
 private:
     CommonView* _commonView = nullptr;

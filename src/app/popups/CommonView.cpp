@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/components/CanvasGroup.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Waits.h"
 #include "engine/design/UiKit.h"
 #include "engine/render/Sprite.h"
 #include "platform/ILocalization.h"
@@ -50,6 +51,13 @@ constexpr double CLOSE_CENTRE_X = 1086, CLOSE_CENTRE_Y = 292;
 constexpr double WHEEL_SIZE = 256;
 constexpr double LOADER_DISC_SIZE = 380;
 constexpr double RESULT_CARD_HEIGHT = 660;
+
+// The host notes: pills that leave the screen usable, the banner above the bottom edge, the
+// notice under the top bar of the question screens.
+constexpr double HOST_NOTE_HEIGHT = 128;
+constexpr double HOST_WAITING_BOTTOM = 48;
+constexpr double HOST_NOTICE_TOP = 300;
+constexpr double HOST_NOTE_SLIDE = 160;
 
 QColor WithAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -107,10 +115,16 @@ QString CommonView::Tr(const std::string& key) const {
     return QString::fromStdString(_localization ? _localization->Translate(key) : key);
 }
 
+QString CommonView::Tr(const std::string& key, const platform::TermParams& params) const {
+    return QString::fromStdString(_localization ? _localization->Translate(key, params)
+                                                : platform::ReplacePlaceholders(key, params));
+}
+
 void CommonView::Build() {
     Element* root = GetElement();
-    // Lowest to highest: the result-arrived overlay, the info popup, the error card, and the
-    // loader over everything while a request runs.
+    // Lowest to highest: the host notes, the result-arrived overlay, the info popup, the error
+    // card, and the loader over everything while a request runs.
+    BuildHostNotes(root);
     BuildResultArrived(root);
     BuildInfoPopup(root);
     BuildCommonPopup(root);
@@ -282,6 +296,77 @@ void CommonView::BuildResultArrived(Element* root) {
     panel->SetActive(false);
 }
 
+void CommonView::BuildHostNotes(Element* root) {
+    QMarginsF safe;
+    if (Engine* engine = root->GetEngine()) safe = engine->SafeInsetsInCanvas();
+    auto note = [&](const QString& name, const QString& label, const design::PillStyle& style) {
+        Element* pill = UiKit::MakePill(root, name, QString(), style);
+        pill->SetAnchors({0, 0}, {1, 0});
+        pill->SetSizeDelta({-2 * design::margin, HOST_NOTE_HEIGHT});
+        auto* image = pill->GetComponent<Image>();
+        image->SetShadow(design::Shadow());
+        image->SetRaycastTarget(false);
+        Element* text = pill->Find(QStringLiteral("txtLabel"));
+        text->SetName(label);
+        text->GetComponent<Text>()->SetRaycastTarget(false);
+        pill->SetActive(false);
+        return pill;
+    };
+    const design::PillStyle waiting{design::surface, design::ink, HOST_NOTE_HEIGHT, design::type::body};
+    Element* banner = note(QStringLiteral("rectHostWaiting"), QStringLiteral("txtHostWaiting"), waiting);
+    banner->SetPivot({0.5, 0});
+    banner->SetAnchoredPosition({0, safe.bottom() + HOST_WAITING_BOTTOM});
+
+    const design::PillStyle notice{design::secondary, design::ink, HOST_NOTE_HEIGHT, design::type::body};
+    Element* toast = note(QStringLiteral("rectHostNotice"), QStringLiteral("txtHostNotice"), notice);
+    toast->SetAnchors({0, 1}, {1, 1});
+    toast->SetPivot({0.5, 1});
+    toast->SetAnchoredPosition({0, -(safe.top() + HOST_NOTICE_TOP)});
+
+    _parts.rectHostWaiting = banner;
+    _parts.txtHostWaiting = banner->Find(QStringLiteral("txtHostWaiting"));
+    _parts.rectHostNotice = toast;
+    _parts.txtHostNotice = toast->Find(QStringLiteral("txtHostNotice"));
+}
+
+// ---- Host notes ------------------------------------------------------------------------------
+
+void CommonView::ShowHostWaiting(const std::string& hostName) {
+    _parts.txtHostWaiting->GetComponent<Text>()->SetText(Tr("HOST_WAITING", {{"HostName", hostName}}));
+    if (_parts.rectHostWaiting->ActiveSelf()) return;
+    _parts.rectHostWaiting->SetActive(true);
+    CustomLog::Log(TAG, "Host waiting banner: " + hostName);
+    auto* image = _parts.rectHostWaiting->GetComponent<Image>();
+    Tweens& tweens = GetEngine()->TweenManager();
+    tweens.Kill(image);
+    tweens.Fade(image, 1, design::motion::fade).From(0.0);
+}
+
+void CommonView::HideHostWaiting() {
+    if (!_parts.rectHostWaiting->ActiveSelf()) return;
+    GetEngine()->TweenManager().Kill(_parts.rectHostWaiting->GetComponent<Image>(), true);
+    _parts.rectHostWaiting->SetActive(false);
+}
+
+void CommonView::ShowHostChanged(const std::string& hostName) {
+    _parts.txtHostNotice->GetComponent<Text>()->SetText(Tr("HOST_CHANGED", {{"HostName", hostName}}));
+    CustomLog::Log(TAG, "New host notice: " + hostName);
+    StopRoutine(_hostNotice);
+    _hostNotice = StartRoutine(HostNoticeRoutine());
+}
+
+Routine CommonView::HostNoticeRoutine() {
+    Element* toast = _parts.rectHostNotice;
+    Tweens& tweens = GetEngine()->TweenManager();
+    tweens.Kill(toast);
+    const double restY = -(GetEngine()->SafeInsetsInCanvas().top() + HOST_NOTICE_TOP);
+    toast->SetActive(true);
+    tweens.AnchorPosY(toast, restY, design::motion::pop).From(restY + HOST_NOTE_SLIDE).SetEase(Ease::OutBack);
+    co_await WaitForSeconds(HOST_NOTICE_SECONDS);
+    toast->SetAnchoredPositionY(restY);
+    toast->SetActive(false);
+}
+
 // ---- Info popup ------------------------------------------------------------------------------
 
 void CommonView::ShowInfoPopup(const std::string& infoText, const std::string& button1Text, Callback onButton1Click,
@@ -289,6 +374,19 @@ void CommonView::ShowInfoPopup(const std::string& infoText, const std::string& b
                                const std::optional<std::string>& additionalText) {
     QString message = Tr(infoText);
     if (additionalText) message += QString::fromStdString(*additionalText);
+    ShowInfoMessage(message, infoText, button1Text, std::move(onButton1Click), button2Text, std::move(onButton2Click));
+}
+
+void CommonView::ShowInfoPopup(const std::string& infoText, const platform::TermParams& params,
+                               const std::string& button1Text, Callback onButton1Click,
+                               const std::optional<std::string>& button2Text, Callback onButton2Click) {
+    ShowInfoMessage(Tr(infoText, params), infoText, button1Text, std::move(onButton1Click), button2Text,
+                    std::move(onButton2Click));
+}
+
+void CommonView::ShowInfoMessage(const QString& message, const std::string& infoText, const std::string& button1Text,
+                                 Callback onButton1Click, const std::optional<std::string>& button2Text,
+                                 Callback onButton2Click) {
     _parts.txtInformation->GetComponent<Text>()->SetText(message);
 
     const bool wasVisible = _parts.infoPopup->ActiveSelf();
@@ -472,4 +570,10 @@ bool CommonView::IsCommonPopupFullyShown() const {
 bool CommonView::IsLoaderVisible() const { return _parts.LoaderPanel && _parts.LoaderPanel->ActiveSelf(); }
 bool CommonView::IsResultArrivedVisible() const {
     return _parts.resultArrivedPanel && _parts.resultArrivedPanel->ActiveSelf();
+}
+bool CommonView::IsHostWaitingVisible() const {
+    return _parts.rectHostWaiting && _parts.rectHostWaiting->ActiveSelf();
+}
+bool CommonView::IsHostNoticeVisible() const {
+    return _parts.rectHostNotice && _parts.rectHostNotice->ActiveSelf();
 }

@@ -2,6 +2,7 @@
 
 #include "app/popups/PopupAnimator.h"
 #include "engine/core/Behaviour.h"
+#include "platform/ILocalization.h"
 
 #include <QString>
 #include <functional>
@@ -13,11 +14,11 @@ class Button;
 class Element;
 class Text;
 } // namespace engine
-namespace platform { class ILocalization; }
 
 // The overlays any screen can raise: the info popup (a message with one or two buttons), the
-// common popup (the error card), the loader (a wheel over everything while a request runs) and
-// the result-arrived overlay (a wheel for a player who came back into an already shown result).
+// common popup (the error card), the loader (a wheel over everything while a request runs), the
+// result-arrived overlay (a wheel for a player who came back into an already shown result), and
+// two small notes that take no presses: the host-waiting banner and the new-host notice.
 // They are independent: any combination can be visible at once. Texts handed in are term keys,
 // translated when shown; the additional text of the info popup is shown as given.
 class CommonView : public engine::Behaviour {
@@ -31,6 +32,8 @@ public:
     // One full turn of a wheel.
     static constexpr double WHEEL_TURN_SECONDS = 1.5;
     static constexpr double WHEEL_TURN_DEGREES = -360;
+    // How long the new-host notice stays before it fades.
+    static constexpr double HOST_NOTICE_SECONDS = 3;
 
     static CommonView* Instance;
     using Callback = std::function<void()>;
@@ -47,7 +50,18 @@ public:
     void ShowInfoPopup(const std::string& infoText, const std::string& button1Text, Callback onButton1Click = nullptr,
                        const std::optional<std::string>& button2Text = std::nullopt, Callback onButton2Click = nullptr,
                        const std::optional<std::string>& additionalText = std::nullopt);
+    // The same with the message's "{[Name]}" placeholders filled after translation.
+    void ShowInfoPopup(const std::string& infoText, const platform::TermParams& params, const std::string& button1Text,
+                       Callback onButton1Click = nullptr, const std::optional<std::string>& button2Text = std::nullopt,
+                       Callback onButton2Click = nullptr);
     void HideInfoPopup();
+
+    // ---- Host notes ------------------------------------------------------------------------
+    // "Waiting for <host name>…" at the bottom of the screen until hidden.
+    void ShowHostWaiting(const std::string& hostName);
+    void HideHostWaiting();
+    // "<name> is now the host" at the top for HOST_NOTICE_SECONDS; a second one replaces it.
+    void ShowHostChanged(const std::string& hostName);
 
     // ---- Common popup (error card) ---------------------------------------------------------
     // Slides the card in from above; ignored while the card is fully shown, restarted with the
@@ -72,6 +86,8 @@ public:
     bool IsCommonPopupFullyShown() const;
     bool IsLoaderVisible() const;
     bool IsResultArrivedVisible() const;
+    bool IsHostWaitingVisible() const;
+    bool IsHostNoticeVisible() const;
     const PopupAnimator& Animator() const { return animator; }
 
     // The parts, named as their elements; set when built.
@@ -99,6 +115,10 @@ public:
         engine::Element* resultArrivedPanel = nullptr;
         engine::Element* rectLoadingImage = nullptr;
         engine::Element* txtResultArrived = nullptr;
+        engine::Element* rectHostWaiting = nullptr;
+        engine::Element* txtHostWaiting = nullptr;
+        engine::Element* rectHostNotice = nullptr;
+        engine::Element* txtHostNotice = nullptr;
     };
     const Parts& GetParts() const { return _parts; }
 
@@ -112,14 +132,21 @@ private:
     void BuildCommonPopup(engine::Element* root);
     void BuildLoader(engine::Element* root);
     void BuildResultArrived(engine::Element* root);
+    void BuildHostNotes(engine::Element* root);
+    engine::Routine HostNoticeRoutine();
+    void ShowInfoMessage(const QString& message, const std::string& infoText, const std::string& button1Text,
+                         Callback onButton1Click, const std::optional<std::string>& button2Text,
+                         Callback onButton2Click);
     void LayoutInfoPopup(bool twoButtons);
     void OnCommonPopupArrived(const std::optional<std::string>& buttonText, Callback onButtonClick);
     void OnCommonPopupGone();
     void SpinWheel(engine::Element* wheel);
     void StopWheel(engine::Element* wheel);
     QString Tr(const std::string& key) const;
+    QString Tr(const std::string& key, const platform::TermParams& params) const;
 
     platform::ILocalization* _localization = nullptr;
     PopupAnimator animator;
     Parts _parts;
+    engine::RoutineHandle _hostNotice;
 };

@@ -90,6 +90,9 @@ void InputSystem::PointerDown(QPointF screen) {
     Component* down = hit ? FindHandler<IPointerDownHandler>(hit) : nullptr;
     Component* click = hit ? FindHandler<IPointerClickHandler>(hit) : nullptr;
     Component* drag = hit ? FindHandler<IDragHandler>(hit) : nullptr;
+    _longPressHandler = WeakRef<Component>(hit ? FindHandler<IPointerLongPressHandler>(hit) : nullptr);
+    _pressTime = _engine.NowUtc();
+    _lastScreen = screen;
     _downHandler = WeakRef<Component>(down);
     _clickHandler = WeakRef<Component>(click);
     _dragHandler = WeakRef<Component>(drag);
@@ -119,18 +122,59 @@ void InputSystem::PointerMove(QPointF screen) {
                 up->OnPointerUp(ev);
             if (_downHandler.Get() != _dragHandler.Get()) _downHandler.Reset();
             _clickHandler.Reset();
+            _longPressHandler.Reset();
             if (auto* drag = dynamic_cast<IDragHandler*>(_dragHandler.Get())) drag->OnBeginDrag(ev);
         }
     }
     if (_dragging)
         if (auto* drag = dynamic_cast<IDragHandler*>(_dragHandler.Get())) drag->OnDrag(ev);
     _lastWorld = ev.position;
+    _lastScreen = screen;
     _engine.EndInput();
+}
+
+bool InputSystem::LongPressDue() const {
+    return _down && !_dragging && _longPressHandler.Get() &&
+           _pressTime.msecsTo(_engine.NowUtc()) >= LONG_PRESS_SECONDS * 1000;
+}
+
+void InputSystem::Update() {
+    if (LongPressDue()) FireLongPress(_lastScreen);
+}
+
+void InputSystem::FireLongPress(QPointF screen) {
+    _engine.BeginInput();
+    PointerEventData ev = MakeEvent(screen);
+    auto* handler = dynamic_cast<IPointerLongPressHandler*>(_longPressHandler.Get());
+    _longPressHandler.Reset();
+    // The press is spent: the release clicks nothing, the pressed button lets go of its look.
+    _clickHandler.Reset();
+    if (auto* up = dynamic_cast<IPointerUpHandler*>(_downHandler.Get()); up && _downHandler.Get() != _dragHandler.Get())
+        up->OnPointerUp(ev);
+    if (_downHandler.Get() != _dragHandler.Get()) _downHandler.Reset();
+    if (handler) handler->OnPointerLongPress(ev);
+    _engine.EndInput();
+}
+
+bool InputSystem::SecondaryClick(QPointF screen) {
+    _engine.BeginInput();
+    Element* hit = Raycast(screen);
+    auto* handler = hit ? dynamic_cast<IPointerLongPressHandler*>(FindHandler<IPointerLongPressHandler>(hit)) : nullptr;
+    if (handler) {
+        PointerEventData ev = MakeEvent(screen);
+        ev.pressPosition = ev.position;
+        ev.pressTarget = hit;
+        handler->OnPointerLongPress(ev);
+    }
+    _engine.EndInput();
+    return handler != nullptr;
 }
 
 void InputSystem::PointerUp(QPointF screen) {
     if (!_down) return;
     PointerMove(screen);
+    // Held long enough but no frame came to notice (a sleeping frame clock): it is still one.
+    if (LongPressDue()) FireLongPress(screen);
     _engine.BeginInput();
     const PointerEventData ev = MakeEvent(screen);
     _down = false;
@@ -147,6 +191,7 @@ void InputSystem::PointerUp(QPointF screen) {
     _downHandler.Reset();
     _clickHandler.Reset();
     _dragHandler.Reset();
+    _longPressHandler.Reset();
     _pressHit.Reset();
     _engine.EndInput();
 }
@@ -186,6 +231,7 @@ void InputSystem::Cancel() {
     _downHandler.Reset();
     _clickHandler.Reset();
     _dragHandler.Reset();
+    _longPressHandler.Reset();
     _engine.EndInput();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/input/KeyInput.h"
 #include "engine/input/PointerEventData.h"
 
+#include <QDateTime>
 #include <QPointF>
 
 namespace engine {
@@ -17,11 +18,13 @@ class InputField;
 // Pointer and key input, from the window or from automation through the same calls.
 // Positions are virtual screen pixels with the origin at the top-left. A press and a release
 // on the same topmost raycast target's handler click it, unless the pointer was dragged in
-// between; handlers get world positions.
+// between or held still long enough to be a long press; handlers get world positions.
 class InputSystem {
 public:
     // Movement (in screen pixels) after which a press becomes a drag.
     static constexpr double DRAG_THRESHOLD = 10;
+    // A press held this long without a drag is a long press (wall-clock seconds).
+    static constexpr double LONG_PRESS_SECONDS = 0.5;
 
     explicit InputSystem(Engine& engine);
 
@@ -33,6 +36,11 @@ public:
     // Press, a few moves along the line, release.
     void Drag(QPointF from, QPointF to, int steps = 8);
     void Scroll(QPointF screen, double steps);
+    // A click of the secondary (right) button: the long-press handler under the point gets it
+    // at once. False when nothing there takes a long press.
+    bool SecondaryClick(QPointF screen);
+    // Called by the engine every frame: a press held long enough becomes a long press.
+    void Update();
     // Drops the current press without a click (the window lost focus).
     void Cancel();
     bool IsPointerDown() const { return _down; }
@@ -52,6 +60,8 @@ public:
 private:
     PointerEventData MakeEvent(QPointF screen) const;
     void Flush();
+    void FireLongPress(QPointF screen);
+    bool LongPressDue() const;
 
     Engine& _engine;
     bool _down = false;
@@ -63,6 +73,9 @@ private:
     WeakRef<Component> _downHandler;
     WeakRef<Component> _clickHandler;
     WeakRef<Component> _dragHandler;
+    WeakRef<Component> _longPressHandler;
+    QDateTime _pressTime;
+    QPointF _lastScreen;
     WeakRef<InputField> _focused;
 };
 

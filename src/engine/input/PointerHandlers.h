@@ -34,6 +34,14 @@ public:
     virtual void OnEndDrag(const PointerEventData& event) = 0;
 };
 
+// A press held still for InputSystem::LONG_PRESS_SECONDS, or a click of the secondary (right)
+// button. A long press ends the press: its release clicks nothing.
+class IPointerLongPressHandler {
+public:
+    virtual ~IPointerLongPressHandler() = default;
+    virtual void OnPointerLongPress(const PointerEventData& event) = 0;
+};
+
 class IScrollHandler {
 public:
     virtual ~IScrollHandler() = default;

@@ -43,6 +43,8 @@ void EngineWindow::paintEvent(QPaintEvent*) {
 
 void EngineWindow::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) _engine.Input().PointerDown(ToScreen(e->position()));
+    // A right click does what a long press does on a phone.
+    else if (e->button() == Qt::RightButton) _engine.Input().SecondaryClick(ToScreen(e->position()));
 }
 
 void EngineWindow::mouseMoveEvent(QMouseEvent* e) {

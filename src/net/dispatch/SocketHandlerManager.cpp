@@ -56,6 +56,7 @@ engine::Event<const std::string&, const std::string&, const std::string&> Socket
 engine::Event<const std::string&, const std::string&> SocketHandlerManager::OnVoteCasted;
 engine::Event<const std::string&, const std::string&, Vector2Data> SocketHandlerManager::OnBattleVoteCasted;
 engine::Event<const SocketModels::PlayerLeftData&> SocketHandlerManager::OnPlayerLeft;
+engine::Event<> SocketHandlerManager::OnHostChanged;
 
 SocketHandlerManager::SocketHandlerManager() = default;
 
@@ -135,12 +136,17 @@ void SocketHandlerManager::SetRootListeners() {
     on("reconnectionData", &SocketHandlerManager::OnReconnectionData, this);
     on("playerDisconnected", &SocketHandlerManager::OnPlayerDisconnected, this);
     on("playerLeft", &SocketHandlerManager::OnPlayerLeftEvent, this);
+    // Additions of the reference server; a server without them simply never sends them.
+    on("hostChanged", &SocketHandlerManager::OnHostChangedEvent, this);
+    on("playerReconnected", &SocketHandlerManager::OnPlayerReconnected, this);
 }
 
 void SocketHandlerManager::DisconnectRootAndCloseSocket() {
     CustomLog::Log(std::string(TAG) + "Self Disconnect Initialized");
     if (DataManager::Instance) DataManager::Instance->ClearPlayerList();
     ClearCurrentSID();
+    _resultArrivedShown = false;
+    SetResultOut(false);
     if (_root) {
         _root->OffAll();
         _root->Disconnect();
@@ -176,6 +182,36 @@ void SocketHandlerManager::CustomSocketLog(const std::string& eventName, const s
 
 void SocketHandlerManager::HideNoInternet() {
     if (_services.popups) _services.popups->HideNoInternetPopup();
+}
+
+void SocketHandlerManager::TakeHost(const std::string& owner, bool quiet) {
+    DataManager* data = DataManager::Instance;
+    if (!data || IsBlank(owner)) return;
+    const std::string previous = data->GetHostID();
+    if (owner == previous) return;
+    data->SetHostID(owner);
+    data->SetHostAway(false);
+    CustomLog::Log(std::string(TAG) + "Host is now " + owner + " (was " + (previous.empty() ? "unknown" : previous) + ")");
+    if (!quiet && !IsBlank(previous) && !data->IsHost() && _services.popups) {
+        if (const PlayerPtr player = data->GetPlayerByID(owner)) _services.popups->ShowHostChanged(player->playerName);
+        else CustomLog::LogWarning(TAG, "The new host " + owner + " is not in the roster: no notice");
+    }
+    OnHostChanged.Invoke();
+}
+
+void SocketHandlerManager::SetResultOut(bool out) {
+    _resultOut = out;
+    UpdateHostWaiting();
+}
+
+void SocketHandlerManager::UpdateHostWaiting() {
+    if (!_services.popups) return;
+    DataManager* data = DataManager::Instance;
+    const PlayerPtr host = data && _resultOut && data->IsHostAway() && !data->IsHost()
+                               ? data->GetPlayerByID(data->GetHostID())
+                               : nullptr;
+    if (host) _services.popups->ShowHostWaiting(host->playerName);
+    else _services.popups->HideHostWaiting();
 }
 
 // ---- Listeners ---------------------------------------------------------------------------
@@ -229,6 +265,7 @@ void SocketHandlerManager::OnJoinBattleEvent(const SocketJson& args) {
     if (!players) return;
     CustomSocketLog("joinBattle", FirstArg(args).dump());
     AddMissingPlayers(*players);
+    TakeHost(players->owner, true);
     if (_services.navigation) _services.navigation->ShowLobbyView();
     OnJoinBattle.Invoke();
 }
@@ -258,6 +295,9 @@ void SocketHandlerManager::OnRejoinLobby(const SocketJson& args) {
     if (!players) return;
     CustomLog::Log(std::string(TAG) + "Rejoined Lobby with total players: " + std::to_string(players->count));
     AddMissingPlayers(*players);
+    // The server says again when the host is away; who hosts may have changed meanwhile.
+    if (DataManager::Instance) DataManager::Instance->SetHostAway(false);
+    TakeHost(players->owner, false);
     if (_services.navigation) _services.navigation->ShowLobbyView();
     OnLobbyRejoin.Invoke();
 }
@@ -281,7 +321,9 @@ void SocketHandlerManager::OnStartBattle(const SocketJson& args) {
 
 void SocketHandlerManager::TakeQuestion(const SocketModels::Questions& question, bool full) {
     HideNoInternet();
+    SetResultOut(false);
     if (full) {
+        _resultArrivedShown = false;
         if (_services.popups) _services.popups->HideResultArrived();
         if (GameManager::Instance) GameManager::Instance->SetReconAnswerData(std::nullopt);
         DataManager::reconnectionTime = DataManager::RECONNECTION_TIME_NONE;
@@ -331,6 +373,7 @@ void SocketHandlerManager::OnResult(const SocketJson& args) {
         CustomLog::Log(std::string(TAG) + "Result Arrived in Time: " + std::to_string(ms % 1000));
     }
     if (DataManager* data = DataManager::Instance) data->SetResultData(result->winner, result->totalVotes, result->users);
+    SetResultOut(true);
     OnResultArrival.Invoke();
 }
 
@@ -338,6 +381,7 @@ void SocketHandlerManager::OnBattleComplete(const SocketJson& args) {
     const auto awards = DecodeArg<std::vector<SocketModels::CeremonyDataObject>>("battleComplete", args);
     if (!awards) return;
     HideNoInternet();
+    SetResultOut(false);
     CustomLog::Log(TAG, "Battle Over Show Ceremony Screen");
     if (_services.analytics) _services.analytics->SendGameCompleteEvent();
     if (awards->empty()) {
@@ -355,6 +399,10 @@ void SocketHandlerManager::OnReconnectionData(const SocketJson& args) {
     DataManager::reconnectionTime = std::chrono::system_clock::now();
     CustomLog::Log(std::string(TAG) + "Event Received at Time: " + FormatTime(DataManager::reconnectionTime));
     CustomLog::Log(std::string(TAG) + "Socket ID while Reconnection Data Received: " + _currentSID);
+    // As on a lobby rejoin: the server repeats that the host is away, and names the host.
+    if (DataManager::Instance) DataManager::Instance->SetHostAway(false);
+    TakeHost(data->host, false);
+    SetResultOut(data->isResultShown);
     if (data->isResultShown) {
         DataManager* store = DataManager::Instance;
         if (store && store->IsHost()) {
@@ -368,6 +416,7 @@ void SocketHandlerManager::OnReconnectionData(const SocketJson& args) {
             }
         } else {
             CustomLog::Log(TAG, "Result arrived and I am not host");
+            _resultArrivedShown = true;
             if (_services.popups) _services.popups->ShowResultArrived();
         }
         return;
@@ -381,7 +430,52 @@ void SocketHandlerManager::OnReconnectionData(const SocketJson& args) {
     if (!data->ans.empty() && GameManager::Instance) GameManager::Instance->SetReconAnswerData(data->ans);
 }
 
-void SocketHandlerManager::OnPlayerDisconnected(const SocketJson&) { CustomLog::Log(TAG, "Event Received"); }
+void SocketHandlerManager::OnPlayerDisconnected(const SocketJson& args) {
+    CustomLog::Log(TAG, "Event Received");
+    const auto& id = FirstArg(args);
+    DataManager* data = DataManager::Instance;
+    if (!id.is_string() || !data) return;
+    if (id.template get<std::string>() != data->GetHostID() || data->IsHost()) return;
+    data->SetHostAway(true);
+    UpdateHostWaiting();
+}
+
+void SocketHandlerManager::OnPlayerReconnected(const SocketJson& args) {
+    const auto& id = FirstArg(args);
+    DataManager* data = DataManager::Instance;
+    if (!id.is_string()) {
+        CustomLog::LogWarning(TAG, "Dropped \"playerReconnected\": the id is not a text: " + id.dump());
+        return;
+    }
+    CustomSocketLog("playerReconnected", id.template get<std::string>());
+    if (!data || id.template get<std::string>() != data->GetHostID()) return;
+    data->SetHostAway(false);
+    UpdateHostWaiting();
+}
+
+void SocketHandlerManager::OnHostChangedEvent(const SocketJson& args) {
+    const auto changed = DecodeArg<SocketModels::HostChangedData>("hostChanged", args);
+    if (!changed) return;
+    if (IsBlank(changed->owner)) {
+        CustomLog::LogWarning(TAG, "Dropped \"hostChanged\" without an owner");
+        return;
+    }
+    CustomSocketLog("hostChanged", changed->owner);
+    if (DataManager::Instance) DataManager::Instance->SetHostAway(false);
+    TakeHost(changed->owner, false);
+    UpdateHostWaiting();
+    DataManager* data = DataManager::Instance;
+    // Back into a result that was already shown, and now the one to move on: the host's way
+    // of coming back applies.
+    if (data && data->IsHost() && _resultArrivedShown && _services.popups) {
+        _resultArrivedShown = false;
+        _services.popups->HideResultArrived();
+        _services.popups->ShowInfoPopup("Reconnected!, Tap on continue to proceed", "Continue", [this] {
+            if (_services.popups) _services.popups->HideInfoPopup();
+            EmitDataOnRoot(EmitType::changeQuestion, std::nullopt);
+        });
+    }
+}
 
 void SocketHandlerManager::OnPlayerLeftEvent(const SocketJson& args) {
     const auto left = DecodeArg<SocketModels::PlayerLeftData>("playerLeft", args);
@@ -394,8 +488,10 @@ void SocketHandlerManager::OnPlayerLeftEvent(const SocketJson& args) {
     CustomLog::Log(std::string(TAG) + "Player Left from Socket " + player->playerName + " and Owner: " +
                    (left->isOwner ? "True" : "False"));
     if (_services.analytics) _services.analytics->SendGameExitEvent();
+    if (left->isOwner) SetResultOut(false);
     if (left->isOwner && _services.popups) {
         _services.popups->HideInfoPopup();
+        _resultArrivedShown = false;
         _services.popups->HideResultArrived();
         _services.popups->ShowInfoPopup("SomeoneLeftGame", "Close", [this] {
             if (_services.popups) _services.popups->HideInfoPopup();
@@ -419,6 +515,15 @@ void SocketHandlerManager::HandleServerError(const SocketJson& error) {
         if (code == 0 || code == -5152) return;
         IPopups* popups = _services.popups;
         if (!popups) return;
+        if (code == REMOVED_BY_HOST_CODE) {
+            HideNoInternet();
+            SetResultOut(false);
+            popups->ShowInfoPopup("KICKED_BY_HOST", "Close", [this] {
+                if (_services.popups) _services.popups->HideInfoPopup();
+                if (_services.navigation) _services.navigation->ShowEnterPlayerView();
+            });
+            return;
+        }
         if (code == 404) {
             HideNoInternet();
             DataManager* data = DataManager::Instance;

@@ -37,6 +37,9 @@ public:
     static engine::Event<const std::string&, const std::string&> OnVoteCasted;
     static engine::Event<const std::string&, const std::string&, Vector2Data> OnBattleVoteCasted;
     static engine::Event<const SocketModels::PlayerLeftData&> OnPlayerLeft;
+    // The host role moved (hand-over, or a rejoin that names another host); the store holds
+    // the new host already. Screens with a host-only Continue re-check IsHost.
+    static engine::Event<> OnHostChanged;
 
     using ManagerFactory = std::function<std::unique_ptr<socketio::Manager>(const socketio::ManagerOptions&)>;
 
@@ -90,6 +93,11 @@ public:
     void OnReconnectionData(const SocketJson& args);
     void OnPlayerDisconnected(const SocketJson& args);
     void OnPlayerLeftEvent(const SocketJson& args);
+    void OnHostChangedEvent(const SocketJson& args);
+    void OnPlayerReconnected(const SocketJson& args);
+
+    // The error code of "the host removed you from this room".
+    static constexpr int REMOVED_BY_HOST_CODE = 423;
 
 protected:
     void Awake() override;
@@ -99,9 +107,17 @@ private:
     void TakeQuestion(const SocketModels::Questions& question, bool full);
     void AddMissingPlayers(const SocketModels::JoinedPlayers& players);
     void HideNoInternet();
+    // Stores a host id named by the server; on a change raises OnHostChanged and, unless this
+    // phone is the new host or `quiet`, shows who hosts now.
+    void TakeHost(const std::string& owner, bool quiet);
+    // The "Waiting for <host>…" banner shows while a result is out and the host is away.
+    void UpdateHostWaiting();
+    void SetResultOut(bool out);
 
     Services _services;
     std::unique_ptr<socketio::Manager> _manager;
     socketio::Socket* _root = nullptr;
     std::string _currentSID;
+    bool _resultOut = false;        // a result (or the reconnection's "already shown") is on screen
+    bool _resultArrivedShown = false; // the result-arrived overlay is up
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<EmitType, std::string_view>, 7> kNames{{
+constexpr std::array<std::pair<EmitType, std::string_view>, 8> kNames{{
     {EmitType::createBattle, "createBattle"},
     {EmitType::joinBattle, "joinBattle"},
     {EmitType::startBattle, "startBattle"},
@@ -12,6 +12,7 @@ constexpr std::array<std::pair<EmitType, std::string_view>, 7> kNames{{
     {EmitType::answer, "answer"},
     {EmitType::leaveBattle, "leaveBattle"},
     {EmitType::rejoinBattle, "rejoinBattle"},
+    {EmitType::kickPlayer, "kickPlayer"},
 }};
 } // namespace
 

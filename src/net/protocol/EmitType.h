@@ -12,6 +12,7 @@ enum class EmitType {
     answer = 4,
     leaveBattle = 5,
     rejoinBattle = 6,
+    kickPlayer = 7, // the host removes a player from the lobby
 };
 
 // "createBattle", "joinBattle", ...; "" for a value outside the enumeration.

@@ -15,6 +15,7 @@ template <class V> void VisitFields(SocketModels::UserData& r, V& v) {
 template <class V> void VisitFields(SocketModels::JoinedPlayers& r, V& v) {
     v("count", r.count);
     v("users", r.users);
+    v("owner", r.owner);
 }
 template <class V> void VisitFields(SocketModels::AvailUserData& r, V& v) {
     v("name", r.name);
@@ -78,6 +79,7 @@ template <class V> void VisitFields(SocketModels::PlayerLeftData& r, V& v) {
     v("leftUser", r.leftUser);
     v("isOwner", r.isOwner);
 }
+template <class V> void VisitFields(SocketModels::HostChangedData& r, V& v) { v("owner", r.owner); }
 template <class V> void VisitFields(SocketModels::ErrorData& r, V& v) {
     v("code", r.code);
     v("message", r.message);
@@ -100,6 +102,7 @@ WHOVOTE_INSTANTIATE_DECODER(std::vector<SocketModels::CeremonyDataObject>);
 WHOVOTE_INSTANTIATE_DECODER(SocketModels::AnswerObject);
 WHOVOTE_INSTANTIATE_DECODER(SocketModels::ReconnectDataObject);
 WHOVOTE_INSTANTIATE_DECODER(SocketModels::PlayerLeftData);
+WHOVOTE_INSTANTIATE_DECODER(SocketModels::HostChangedData);
 WHOVOTE_INSTANTIATE_DECODER(SocketModels::ErrorData);
 // Bare values: "connectData" (the minimum number of players) and "createBattle" (the PIN).
 WHOVOTE_INSTANTIATE_DECODER(std::int32_t);

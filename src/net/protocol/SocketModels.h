@@ -31,6 +31,7 @@ public:
     struct JoinedPlayers {
         std::int32_t count = 0;
         Map<UserData> users;
+        std::string owner; // the host's id; empty from a server that does not send it
         bool operator==(const JoinedPlayers&) const = default;
     };
 
@@ -124,6 +125,12 @@ public:
         std::string leftUser;
         bool isOwner = false;
         bool operator==(const PlayerLeftData&) const = default;
+    };
+
+    // "hostChanged": another player hosts the room from now on.
+    struct HostChangedData {
+        std::string owner;
+        bool operator==(const HostChangedData&) const = default;
     };
 
     // The object of a Socket.IO error packet.

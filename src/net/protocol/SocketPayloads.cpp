@@ -35,6 +35,12 @@ nlohmann::ordered_json Answer(std::int32_t queNo, const std::string& votedTo, st
     return payload;
 }
 
+nlohmann::ordered_json KickPlayer(const std::string& userId) {
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+    payload["userId"] = userId;
+    return payload;
+}
+
 double ToJsonNumber(float value) {
     if (!std::isfinite(value)) return 0.0;
     char buffer[32];

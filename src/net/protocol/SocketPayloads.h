@@ -25,6 +25,9 @@ nlohmann::ordered_json JoinBattle(const std::string& name, const std::string& pr
 // present: JSON null for anonymous and exposed questions, {"x","y"} for a battle tap.
 nlohmann::ordered_json Answer(std::int32_t queNo, const std::string& votedTo, std::optional<Vector2Data> location);
 
+// "kickPlayer": the host removes the player with that id from the lobby.
+nlohmann::ordered_json KickPlayer(const std::string& userId);
+
 // {"x": .., "y": ..}. Each float is written in its shortest form that reads back to the same
 // 32-bit value; a non-finite component (JSON has none) is written as 0.
 nlohmann::ordered_json ToJson(const Vector2Data& vector);

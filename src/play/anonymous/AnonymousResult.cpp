@@ -10,6 +10,7 @@
 #include "engine/components/Text.h"
 #include "engine/core/Waits.h"
 #include "engine/design/UiKit.h"
+#include "net/dispatch/SocketHandlerManager.h"
 #include "play/anonymous/AnonymousLook.h"
 #include "play/anonymous/AnonymousResultPlayerItem.h"
 #include "play/anonymous/AnonymousShowGhostResult.h"
@@ -105,6 +106,8 @@ void AnonymousResult::Build(Element* content) {
 
 void AnonymousResult::OnEnable() {
     _canChangeQuestion = true;
+    _hostContinue.Reset();
+    _subscriptions += SocketHandlerManager::OnHostChanged.Subscribe([this] { _hostContinue.HostChanged(); });
     anonymousGhost->GetElement()->SetActive(false);
     ResetResultScreen();
     if (Engine* engine = GetEngine()) engine->TweenManager().Kill(rectQuestionBox);
@@ -130,6 +133,7 @@ void AnonymousResult::OnEnable() {
 }
 
 void AnonymousResult::OnDisable() {
+    _subscriptions.Clear();
     anonymousGhost->GetElement()->SetActive(false);
     if (rectContinueButton) rectContinueButton->SetActive(false);
 }
@@ -201,12 +205,25 @@ Routine AnonymousResult::SetVoteValues(int rows) {
         listVoteValue[i]->SetText(QString::number(p) + QStringLiteral("%"));
     }
 
-    if (!data->IsHost() || !rectContinueButton) co_return;
+    _hostContinue.Settle();
+}
+
+Routine AnonymousResult::ShowContinueAfterWait() {
+    if (!rectContinueButton) co_return;
     co_await WaitForSeconds(AppConstants::CONTINUE_BUTTON_WAIT);
     rectContinueButton->SetActive(true);
-    tweens.AnchorPosY(rectContinueButton, CONTINUE_Y, CONTINUE_SECONDS)
+    GetEngine()
+        ->TweenManager()
+        .AnchorPosY(rectContinueButton, CONTINUE_Y, CONTINUE_SECONDS)
         .From(-rectContinueButton->Height())
         .SetEase(Ease::OutElastic);
+}
+
+void AnonymousResult::WithdrawContinue() {
+    StopRoutine(_continueRoutine);
+    if (!rectContinueButton) return;
+    if (Engine* engine = GetEngine()) engine->TweenManager().Kill(rectContinueButton);
+    rectContinueButton->SetActive(false);
 }
 
 void AnonymousResult::OnContinueButtonClicked() {

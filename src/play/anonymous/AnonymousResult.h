@@ -3,6 +3,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SubscriptionList.h"
+#include "play/HostContinue.h"
 
 #include <QString>
 #include <vector>
@@ -17,7 +18,8 @@ class AnonymousShowGhostResult;
 
 // The tally of an anonymous question without who voted for whom: one row per player with a
 // bar and the share of the votes, the ghost below, and on the host's phone a Continue that sends
-// "changeQuestion" once per showing. It reads only the store's result.
+// "changeQuestion" once per showing (also on a phone that becomes the host while it shows). It
+// reads only the store's result.
 class AnonymousResult final : public engine::Behaviour {
 public:
     static constexpr const char* TAG = "[AnonymousResult] ";
@@ -67,8 +69,13 @@ protected:
 private:
     void Build(engine::Element* content);
     engine::Routine SetVoteValues(int rows);
+    engine::Routine ShowContinueAfterWait();
+    void WithdrawContinue();
     void FitContent(const Layout& layout);
 
     int _rows = 0;
-    engine::SubscriptionList _subscriptions;
+    engine::SubscriptionList _subscriptions; // while visible
+    engine::RoutineHandle _continueRoutine;
+    HostContinue _hostContinue{[this] { _continueRoutine = StartRoutine(ShowContinueAfterWait()); },
+                               [this] { WithdrawContinue(); }};
 };

@@ -228,6 +228,7 @@ void BattleGameMode::OnEnable() {
     // 1. A fresh question.
     canvasGroupParentObject->SetAlpha(1);
     _canChangeQuestion = true;
+    _hostContinue.Reset();
     if (GameManager::Instance) GameManager::Instance->SetGameState(GameState::Game);
     _resultArrived = false;
     _resultTaken = false;
@@ -277,6 +278,7 @@ void BattleGameMode::OnEnable() {
     rectSelectTwoPlayer->SetActive(false);
     busTimer->ResetTimer();
     _subscriptions += SocketHandlerManager::OnResultArrival.Subscribe([this] { OnResultArrived(); });
+    _subscriptions += SocketHandlerManager::OnHostChanged.Subscribe([this] { _hostContinue.HostChanged(); });
     busTimer->BringBusTimer(false);
 
     // Where the candidates wait for their entrance: beyond the side of their fighter.
@@ -520,7 +522,7 @@ Routine BattleGameMode::ResultSequence() {
     // 7.
     busTimer->ResetTimer();
     busTimer->GetElement()->SetActive(false);
-    if (data->IsHost()) StartRoutine(ContinueSequence(AppConstants::CONTINUE_BUTTON_WAIT));
+    _hostContinue.Settle();
     Tweens& tweens = GetEngine()->TweenManager();
     Extensions::AnimateOutLeft(rectTitleVote, 0.5);
     Extensions::AnimateOutRight(rectSubTitleVote, 0.5);
@@ -541,6 +543,18 @@ Routine BattleGameMode::ContinueSequence(double wait) {
     co_await WaitForSeconds(wait);
     rectContinueButton->SetActive(true);
     co_await GetEngine()->TweenManager().AnchorPosY(rectContinueButton, CONTINUE_REST_Y, 0.5).SetEase(Ease::OutElastic);
+}
+
+void BattleGameMode::StartContinue() {
+    _continueRoutine = StartRoutine(ContinueSequence(AppConstants::CONTINUE_BUTTON_WAIT));
+}
+
+// No longer the host (an old host back in the room): its Continue would be refused anyway.
+void BattleGameMode::WithdrawContinue() {
+    StopRoutine(_continueRoutine);
+    if (Engine* engine = GetEngine()) engine->TweenManager().Kill(rectContinueButton);
+    rectContinueButton->SetActive(false);
+    rectContinueButton->SetAnchoredPosition({0, design::buttonHeight});
 }
 
 int BattleGameMode::SharePercent(int voteCount, int totalVotes) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/SubscriptionList.h"
+#include "play/HostContinue.h"
 #include "engine/core/Vector2.h"
 #include "net/protocol/SerializationExtensions.h"
 
@@ -88,6 +89,8 @@ private:
     engine::Routine ResultDelay();
     engine::Routine ResultSequence();
     engine::Routine ContinueSequence(double wait);
+    void StartContinue();
+    void WithdrawContinue();
     void Fly(OnlyPlayerProfile* candidate, const std::string& userId, const std::optional<Vector2Data>& location);
     std::string Translate(const std::string& key, const std::vector<std::pair<std::string, std::string>>& params = {}) const;
 
@@ -125,4 +128,6 @@ private:
     bool _resultTaken = false;
 
     engine::SubscriptionList _subscriptions;
+    engine::RoutineHandle _continueRoutine;
+    HostContinue _hostContinue{[this] { StartContinue(); }, [this] { WithdrawContinue(); }};
 };

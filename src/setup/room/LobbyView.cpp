@@ -10,12 +10,14 @@
 #include "engine/components/Button.h"
 #include "engine/components/Image.h"
 #include "engine/components/InputField.h"
+#include "engine/components/LongPress.h"
 #include "engine/components/RectMask.h"
 #include "engine/components/ScrollRect.h"
 #include "engine/components/Text.h"
 #include "engine/core/Waits.h"
 #include "engine/design/UiKit.h"
 #include "net/dispatch/SocketHandlerManager.h"
+#include "net/protocol/SocketPayloads.h"
 #include "platform/ILocalization.h"
 #include "platform/IReachability.h"
 #include "setup/entry/widgets/PlayerPillData.h"
@@ -41,6 +43,7 @@ constexpr const char* TERM_CONTINUE = "Continue";
 constexpr const char* TEXT_EXIT = "Do you want to exit";
 constexpr const char* BUTTON_YES = "Yes";
 constexpr const char* BUTTON_NO = "No";
+constexpr const char* TEXT_KICK = "KICK_CONFIRM";
 
 constexpr double ELASTIC_AMPLITUDE = 0.25;
 constexpr double ELASTIC_PERIOD = 1;
@@ -166,6 +169,9 @@ void LobbyView::Build() {
         Element* e = pill->GetElement();
         e->SetAnchor({0.5, 1});
         e->SetAnchoredPosition({0, -(i * pitch + PlayerPillData::HEIGHT / 2)});
+        // The pill takes presses (a drag still scrolls the list) so the host can hold it.
+        if (auto* bg = pill->rectTransformChild->GetComponent<Image>()) bg->SetRaycastTarget(true);
+        _bindings += e->AddComponent<LongPress>()->OnLongPress.Subscribe([this, pill](Vector2) { OnPillLongPress(pill); });
         e->SetActive(false);
         arrPlayerPill.push_back(pill);
     }
@@ -188,16 +194,14 @@ void LobbyView::OnEnable() {
     _subscriptions += SocketHandlerManager::OnPlayerLeft.Subscribe(
         [this](const SocketModels::PlayerLeftData& left) { OnPlayerLeft(left); });
     _subscriptions += SocketHandlerManager::OnLobbyRejoin.Subscribe([this] { OnLobbyRejoin(); });
+    _subscriptions += SocketHandlerManager::OnHostChanged.Subscribe([this] { OnHostChanged(); });
 
     roomlook::FitColumn(rectColumn);
     HideContinueButton();
     HideAllPills();
     if (ViewManager* views = ViewManager::Instance) views->LanguageSelectorVisible(false, false);
 
-    const bool host = data && data->IsHost();
-    _minPlayer = host && game ? game->GetMinPlayers() : AppConstants::MIN_PLAYER;
-    LocalizedText::Attach(txtMinPlayers, TERM_MIN_PLAYERS, {{"MinPlayer", std::to_string(_minPlayer)}});
-    LocalizedText::Attach(txtHint, host ? TERM_HINT_HOST : TERM_HINT_GUEST);
+    ApplyHostRole();
 
     const std::string language = PreferenceHelper::GetInstance().GetLanguage();
     if (App* app = App::Instance())
@@ -310,6 +314,15 @@ void LobbyView::HideContinueButton() {
     btnClose->SetActive(true);
 }
 
+void LobbyView::ApplyHostRole() {
+    GameManager* game = GameManager::Instance;
+    DataManager* data = DataManager::Instance;
+    const bool host = data && data->IsHost();
+    _minPlayer = host && game ? game->GetMinPlayers() : AppConstants::MIN_PLAYER;
+    LocalizedText::Attach(txtMinPlayers, TERM_MIN_PLAYERS, {{"MinPlayer", std::to_string(_minPlayer)}});
+    LocalizedText::Attach(txtHint, host ? TERM_HINT_HOST : TERM_HINT_GUEST);
+}
+
 void LobbyView::OnContinueButtonClick() {
     if (!_canStartGame) return;
     _canStartGame = false;
@@ -362,6 +375,43 @@ void LobbyView::OnLobbyRejoin() {
     if (data && data->IsHost() && count >= _minPlayer) ShowContinueButton();
     else CustomLog::Log(TAG, "I am not host and playerCount is : " + std::to_string(count));
     if (popups) popups->HideLoader();
+}
+
+void LobbyView::OnHostChanged() {
+    DataManager* data = DataManager::Instance;
+    if (!data) return;
+    CustomLog::Log(TAG, std::string("Host changed; this phone hosts: ") + (data->IsHost() ? "yes" : "no"));
+    ApplyHostRole();
+    if (data->IsHost() && data->GetPlayerCount() >= _minPlayer) {
+        if (!btnContinue->ActiveSelf()) ShowContinueButton();
+    } else if (btnContinue->ActiveSelf()) {
+        HideContinueButton();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removing a player
+
+void LobbyView::OnPillLongPress(PlayerPillData* pill) {
+    DataManager* data = DataManager::Instance;
+    // Only the host removes, and never itself.
+    if (!data || !data->IsHost() || !pill || DataManager::IsBlank(pill->playerID) ||
+        pill->playerID == data->GetCurrentPlayerID())
+        return;
+    IPopups* popups = Popups();
+    if (!popups) return;
+    const std::string id = pill->playerID;
+    CustomLog::Log(TAG, "Asking to remove " + id);
+    popups->ShowInfoPopupWithParams(
+        TEXT_KICK, {{"PlayerName", pill->playerName}}, BUTTON_YES,
+        [id] {
+            if (IPopups* p = Popups()) p->HideInfoPopup();
+            // The pill goes when the server's "playerLeft" comes back.
+            if (GameManager* game = GameManager::Instance) game->EmitSocketEvent(EmitType::kickPlayer, SocketPayloads::KickPlayer(id));
+        },
+        std::string(BUTTON_NO), [] {
+            if (IPopups* p = Popups()) p->HideInfoPopup();
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,7 +14,9 @@ class PlayerPillData;
 // The waiting room between the PIN screen and the first question: a list of player pills that
 // grows as players join and shrinks as they leave, the room PIN and the minimum number of
 // players. The host gets Continue once the room holds the minimum, which asks the server to
-// start ("startBattle", once per visit). Anyone may leave through the close button.
+// start ("startBattle", once per visit), and may remove a player: a long press (or right click)
+// on that player's pill asks to confirm, Yes sends "kickPlayer". A phone that becomes the host
+// while the lobby shows takes over the host's part. Anyone may leave through the close button.
 class LobbyView : public engine::Behaviour {
 public:
     static constexpr const char* TAG = "LobbyView";
@@ -37,6 +39,10 @@ public:
                                 const std::string& PlayerProfilePath);
     void OnPlayerLeft(const SocketModels::PlayerLeftData& data);
     void OnLobbyRejoin();
+    // The host role moved: the host's minimum, hint and Continue follow it.
+    void OnHostChanged();
+    // A long press or right click on a pill: on the host's phone, the removal question.
+    void OnPillLongPress(PlayerPillData* pill);
 
     // ---- State (tests, automation) ------------------------------------------------------------
     bool CanStartGame() const { return _canStartGame; }
@@ -58,6 +64,8 @@ private:
     void ShowRosterWithoutSlide();
     void ShowContinueButton();
     void HideContinueButton();
+    // The host's minimum and hint as this phone's role says.
+    void ApplyHostRole();
     void FitList();
     static engine::Routine LeaveRoutine();
 

@@ -30,7 +30,7 @@ const std::vector<std::string> kGameKeys = {
     // Our own screen texts that code looks up by name.
     "LANGUAGE_NAME", "BTN_DONE", "BTN_CREATE", "BTN_JOIN", "ENTER_PLAYER_OR", "GAME_PIN",
     "LEVEL_MILD", "LEVEL_SPICY", "LEVEL_WILD", "THEME_FRIENDS", "THEME_FAMILY", "THEME_PARTY",
-    "THEME_OFFICE", "THEME_SECRETS", "THEME_LOVE"};
+    "THEME_OFFICE", "THEME_SECRETS", "THEME_LOVE", "HOST_WAITING", "HOST_CHANGED", "KICKED_BY_HOST", "KICK_CONFIRM"};
 
 // Placeholders that the screens fill in after translation, with the key that carries them.
 const std::map<std::string, std::multiset<std::string>> kGamePlaceholders = {
@@ -39,7 +39,10 @@ const std::map<std::string, std::multiset<std::string>> kGamePlaceholders = {
     {"PERCENTAGE_VOTES_WINNER", {"{[percentVote]}", "{[maxVotedPlayer.name]}"}},
     {"YOUR_VOTES", {"{[selfVotes]}"}},
     {"PERCENTAGE_VOTE", {"{[percentVote]}"}},
-    {"2 Random players are picked", {"{[BATTLEPLAYER1]}", "{[BATTLEPLAYER2]}"}}};
+    {"2 Random players are picked", {"{[BATTLEPLAYER1]}", "{[BATTLEPLAYER2]}"}},
+    {"HOST_WAITING", {"{[HostName]}"}},
+    {"HOST_CHANGED", {"{[HostName]}"}},
+    {"KICK_CONFIRM", {"{[PlayerName]}"}}};
 
 // Texts that are rightly the same word as in English (checked by a speaker, not copied).
 const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {

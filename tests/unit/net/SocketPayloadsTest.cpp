@@ -24,7 +24,7 @@ TEST(EmitTypeNames, WireNamesAreTheEnumeratorNames) {
         {EmitType::createBattle, "createBattle"}, {EmitType::joinBattle, "joinBattle"},
         {EmitType::startBattle, "startBattle"},   {EmitType::changeQuestion, "changeQuestion"},
         {EmitType::answer, "answer"},             {EmitType::leaveBattle, "leaveBattle"},
-        {EmitType::rejoinBattle, "rejoinBattle"},
+        {EmitType::rejoinBattle, "rejoinBattle"}, {EmitType::kickPlayer, "kickPlayer"},
     };
     int expectedValue = 0;
     for (const auto& [type, name] : table) {
@@ -57,6 +57,7 @@ TEST(SocketPayloadsEncode, ObjectPayloadsHaveTheirKeysInOrderAndTextValues) {
         {"answer battle", SocketPayloads::Answer(12, "p_2", Vector2Data{-120.5f, 0.1f}),
          {"queNo", "votedTo", "location"},
          R"({"queNo":"12","votedTo":"p_2","location":{"x":-120.5,"y":0.1}})"},
+        {"kickPlayer", SocketPayloads::KickPlayer("p_2"), {"userId"}, R"({"userId":"p_2"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Keys(c.payload), c.keys) << c.name;

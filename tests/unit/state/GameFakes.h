@@ -47,6 +47,13 @@ public:
         ++infoShown;
         calls.push_back("ShowInfoPopup(" + infoText + ")");
     }
+    void ShowInfoPopupWithParams(const std::string& infoText, const platform::TermParams& params,
+                                 const std::string& button1Text, Callback onButton1Click,
+                                 const std::optional<std::string>& button2Text, Callback onButton2Click) override {
+        infoParams = params;
+        ShowInfoPopup(infoText, button1Text, std::move(onButton1Click), button2Text, std::move(onButton2Click),
+                      std::nullopt);
+    }
     void HideInfoPopup() override { infoVisible = false; calls.push_back("HideInfoPopup"); }
     void ShowLoader() override { loader = true; ++loaderShown; calls.push_back("ShowLoader"); }
     void HideLoader() override { loader = false; calls.push_back("HideLoader"); }
@@ -54,6 +61,18 @@ public:
     void HideResultArrived() override { resultArrived = false; calls.push_back("HideResultArrived"); }
     void ShowNoInternetPopup() override { noInternet = true; calls.push_back("ShowNoInternetPopup"); }
     void HideNoInternetPopup() override { noInternet = false; calls.push_back("HideNoInternetPopup"); }
+    void ShowHostWaiting(const std::string& hostName) override {
+        hostWaiting = hostName;
+        calls.push_back("ShowHostWaiting(" + hostName + ")");
+    }
+    void HideHostWaiting() override {
+        if (hostWaiting) calls.push_back("HideHostWaiting");
+        hostWaiting.reset();
+    }
+    void ShowHostChanged(const std::string& hostName) override {
+        hostNotices.push_back(hostName);
+        calls.push_back("ShowHostChanged(" + hostName + ")");
+    }
 
     // The popup's buttons as a player presses them (CommonView's rules: without a first callback
     // the first button hides the popup; the second shows only with a label and a callback).
@@ -74,6 +93,9 @@ public:
     std::string Text() const { return infoVisible ? info->text : std::string(); }
 
     std::optional<Info> info;
+    platform::TermParams infoParams;          // of the last ShowInfoPopupWithParams
+    std::optional<std::string> hostWaiting;   // the banner's host name while it shows
+    std::vector<std::string> hostNotices;     // every "now the host" notice, in order
     bool infoVisible = false, loader = false, resultArrived = false, noInternet = false;
     int infoShown = 0, loaderShown = 0;
     std::vector<std::string> calls;

@@ -249,6 +249,7 @@ void ExposedGameMode::OnEnable() {
 
     // A. 1. A fresh question.
     _canChangeQuestion = true;
+    _hostContinue.Reset();
     _resultArrived = false;
     _canVote = true;
     _resultTaken = false;
@@ -269,6 +270,7 @@ void ExposedGameMode::OnEnable() {
     busTimer->ResetTimer();
     _subscriptions += BusTimer::OnLocalTimerEnded.Subscribe([this] { OnLocalTimerEnded(); });
     _subscriptions += SocketHandlerManager::OnResultArrival.Subscribe([this] { DisplayResult(); });
+    _subscriptions += SocketHandlerManager::OnHostChanged.Subscribe([this] { _hostContinue.HostChanged(); });
     if (ViewManager::Instance) ViewManager::Instance->LanguageSelectorVisible(false, false);
 
     // A. 4. What the opening starts from.
@@ -452,10 +454,7 @@ Routine ExposedGameMode::ResultSequence() {
     txtWinnerTextElement->SetActive(true);
     objGirlTxtBoxTitle->SetActive(false);
     playerVoteSystem->GetElement()->SetActive(false);
-    if (data && data->IsHost()) {
-        busTimer->GetElement()->SetActive(false);
-        StartRoutine(ContinueRoutine());
-    }
+    _hostContinue.Settle();
     tweens.AnchorPosY(rectImgGirl, GIRL_VOTING.y, 0.5).SetEase(Ease::OutElastic, 0.25, 1);
     co_await tweens.AnchorPosY(rectTxtBoxGirl, GIRL_BOX_RESULT_Y, 0.5).SetEase(Ease::OutElastic, 0.25, 1);
 
@@ -511,6 +510,18 @@ Routine ExposedGameMode::ContinueRoutine() {
         .AnchorPosY(rectContinueButton, CONTINUE_REST_Y, 0.5)
         .From(rectContinueButton->Height())
         .SetEase(Ease::OutElastic, 2, 0.25);
+}
+
+void ExposedGameMode::StartContinue() {
+    busTimer->GetElement()->SetActive(false);
+    _continueRoutine = StartRoutine(ContinueRoutine());
+}
+
+// No longer the host (an old host back in the room): its Continue would be refused anyway.
+void ExposedGameMode::WithdrawContinue() {
+    StopRoutine(_continueRoutine);
+    if (Engine* engine = GetEngine()) engine->TweenManager().Kill(rectContinueButton);
+    rectContinueButton->SetActive(false);
 }
 
 // ---- Buttons ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/SubscriptionList.h"
+#include "play/HostContinue.h"
 #include "engine/core/Vector2.h"
 
 #include <string>
@@ -76,6 +77,8 @@ private:
     engine::Routine ResultRoutine();
     engine::Routine ResultSequence();
     engine::Routine ContinueRoutine();
+    void StartContinue();
+    void WithdrawContinue();
     void ShowResultTexts();
     platform::ILocalization* Localization() const;
     std::string Translate(const std::string& key, const std::vector<std::pair<std::string, std::string>>& params = {}) const;
@@ -116,4 +119,6 @@ private:
     bool _resultTaken = false;
 
     engine::SubscriptionList _subscriptions;
+    engine::RoutineHandle _continueRoutine;
+    HostContinue _hostContinue{[this] { StartContinue(); }, [this] { WithdrawContinue(); }};
 };

@@ -1,0 +1,9 @@
+#include "engine/components/LongPress.h"
+
+namespace engine {
+
+void LongPress::OnPointerLongPress(const PointerEventData& event) { OnLongPress.Invoke(event.position); }
+
+std::unique_ptr<Component> LongPress::Clone() const { return std::make_unique<LongPress>(); }
+
+} // namespace engine
