@@ -7,7 +7,7 @@
 namespace engine {
 
 // Makes its element (and the raycast targets below it) take a long press or a right click;
-// OnLongPress gets the world position. A press on a child button still clicks that button
+// OnLongPress gets the world position where the press went down. A press on a child button still clicks that button
 // when it is released before the long press is due.
 class LongPress : public Component, public IPointerLongPressHandler {
 public:

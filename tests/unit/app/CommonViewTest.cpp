@@ -30,7 +30,10 @@ protected:
                                      {"Reason A", "First reason"},
                                      {"Title B", "Second title"},
                                      {"Reason B", "Second reason"},
-                                     {"Open Settings", "Settings"}});
+                                     {"Open Settings", "Settings"},
+                                     {"HOST_WAITING", "Waiting for {[HostName]}…"},
+                                     {"HOST_CHANGED", "{[HostName]} hosts now"},
+                                     {"KICK_CONFIRM", "Remove {[PlayerName]}?"}});
         engine::EngineOptions options;
         options.wallClock = std::make_unique<engine::ManualWallClock>();
         engine = std::make_unique<engine::Engine>(std::move(options));
@@ -278,6 +281,44 @@ TEST_F(CommonViewTest, WheelsTurnAFullTurnEveryOneAndAHalfSecondsAndStopWhereThe
         EXPECT_NEAR(Angle(wheel->RotationZ()), Angle(stopped - 180), 1e-3);
         c.hide(*view);
     }
+}
+
+TEST_F(CommonViewTest, TheHostNotesNameThePlayerAndTakeNoPresses) {
+    view->ShowHostWaiting("Zoë 🎉");
+    EXPECT_TRUE(view->IsHostWaitingVisible());
+    EXPECT_EQ(TextOf(P().txtHostWaiting), QStringLiteral("Waiting for Zoë 🎉…"));
+    view->ShowHostWaiting("Max"); // a new host away: the text follows
+    EXPECT_EQ(TextOf(P().txtHostWaiting), QStringLiteral("Waiting for Max…"));
+    // Whatever lies under the banner stays pressable.
+    const QPointF centre = engine->ScreenPointOf(P().rectHostWaiting);
+    EXPECT_EQ(engine->Input().Raycast(centre), nullptr);
+    view->HideHostWaiting();
+    EXPECT_FALSE(view->IsHostWaitingVisible());
+
+    view->ShowHostChanged("Ann");
+    EXPECT_TRUE(view->IsHostNoticeVisible());
+    EXPECT_EQ(TextOf(P().txtHostNotice), QStringLiteral("Ann hosts now"));
+    EXPECT_EQ(engine->Input().Raycast(engine->ScreenPointOf(P().rectHostNotice)), nullptr);
+    Advance(CommonView::HOST_NOTICE_SECONDS - 0.1);
+    EXPECT_TRUE(view->IsHostNoticeVisible());
+    // A second notice starts its time again.
+    view->ShowHostChanged("Bo");
+    Advance(CommonView::HOST_NOTICE_SECONDS - 0.1);
+    EXPECT_EQ(TextOf(P().txtHostNotice), QStringLiteral("Bo hosts now"));
+    EXPECT_TRUE(view->IsHostNoticeVisible());
+    Advance(0.2);
+    EXPECT_FALSE(view->IsHostNoticeVisible());
+}
+
+TEST_F(CommonViewTest, InfoPopupFillsThePlaceholdersOfItsMessage) {
+    bool yes = false;
+    view->ShowInfoPopup("KICK_CONFIRM", {{"PlayerName", "Bea"}}, "Yes", [&] { yes = true; }, std::string("No"),
+                        [this] { view->HideInfoPopup(); });
+    EXPECT_EQ(TextOf(P().txtInformation), QStringLiteral("Remove Bea?"));
+    EXPECT_EQ(TextOf(P().txtBtn1), QStringLiteral("Yes!"));
+    EXPECT_EQ(TextOf(P().txtBtn2), QStringLiteral("No!"));
+    Press(P().btnInfoPositive);
+    EXPECT_TRUE(yes);
 }
 
 TEST_F(CommonViewTest, HidingWhatIsNotShownIsHarmless) {

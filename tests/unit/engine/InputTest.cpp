@@ -3,6 +3,7 @@
 #include "engine/components/Button.h"
 #include "engine/components/CanvasGroup.h"
 #include "engine/components/Image.h"
+#include "engine/components/LongPress.h"
 #include "engine/components/RectMask.h"
 #include "engine/components/Toggle.h"
 #include "engine/components/ToggleGroup.h"
@@ -145,4 +146,92 @@ TEST_F(InputTest, TogglesInAGroupKeepOneOn) {
     EXPECT_FALSE(toggles[0]->IsOn());
     EXPECT_TRUE(toggles[2]->IsOn());
     EXPECT_EQ(changes, (std::vector<std::string>{"0+", "0-", "2+"}));
+}
+
+// ---- Long press and right click ----------------------------------------------------------------
+
+class LongPressTest : public InputTest {
+protected:
+    // A button (the child) inside a pill that takes long presses, as the lobby's pills are.
+    void SetUp() override {
+        InputTest::SetUp();
+        pill = Box(Root(), "pill", {0, 0}, {600, 200});
+        pill->AddComponent<Image>();
+        pill->AddComponent<LongPress>()->OnLongPress.AddListener([this](Vector2 at) {
+            ++longPresses;
+            where = at;
+        });
+        MakeButton(pill, "button", {-200, 0}, {150, 150}, &clicks);
+    }
+    LongPress* Handler() { return pill->GetComponent<LongPress>(); }
+
+    Element* pill = nullptr;
+    int longPresses = 0, clicks = 0;
+    Vector2 where{1e9, 1e9};
+};
+
+TEST_F(LongPressTest, AHeldPressBecomesALongPressAndClicksNothing) {
+    struct Case {
+        const char* name;
+        Vector2 at;          // where the press goes down (world)
+        double held;         // seconds between press and release, in frames
+        Vector2 moveBy;      // moved by this much (screen pixels) a frame after the press
+        bool framesTick;     // false: the frame clock slept, only the wall clock moved
+        int longPresses, clicks;
+    };
+    const double due = InputSystem::LONG_PRESS_SECONDS;
+    const Case cases[] = {
+        {"held on the pill", {100, 0}, due + 0.1, {0, 0}, true, 1, 0},
+        {"held on the button inside", {-200, 0}, due + 0.1, {0, 0}, true, 1, 0},
+        {"short on the button: a click", {-200, 0}, due - 0.2, {0, 0}, true, 0, 1},
+        {"short on the pill: nothing", {100, 0}, due - 0.2, {0, 0}, true, 0, 0},
+        {"a drag is no long press", {100, 0}, due + 0.1, {0, InputSystem::DRAG_THRESHOLD + 2}, true, 0, 0},
+        {"a wobble under the drag threshold still is", {100, 0}, due + 0.1, {0, InputSystem::DRAG_THRESHOLD - 3}, true, 1, 0},
+        {"no frame came: the release sees it", {-200, 0}, due + 0.1, {0, 0}, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        longPresses = clicks = 0;
+        const QPointF down = engine->WorldToScreen(c.at);
+        engine->Input().PointerDown(down);
+        if (c.framesTick) {
+            engine->Advance(0.05);
+            engine->Input().PointerMove(down + QPointF(c.moveBy.x, c.moveBy.y));
+            engine->Advance(c.held - 0.05);
+            // A long press is there before the finger lifts.
+            EXPECT_EQ(longPresses, c.longPresses);
+        } else {
+            wallClock->Advance(c.held);
+        }
+        engine->Input().PointerUp(down + QPointF(c.moveBy.x, c.moveBy.y));
+        engine->Advance(1);
+        EXPECT_EQ(longPresses, c.longPresses);
+        EXPECT_EQ(clicks, c.clicks);
+        if (c.longPresses) EXPECT_VEC_NEAR(where, c.at.x, c.at.y, 1e-6);
+    }
+}
+
+TEST_F(LongPressTest, ARightClickIsALongPressAtOnce) {
+    EXPECT_TRUE(engine->Input().SecondaryClick(engine->WorldToScreen({-200, 0})));
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_VEC_NEAR(where, -200, 0, 1e-6);
+    // Where nothing takes a long press, it does nothing.
+    EXPECT_FALSE(engine->Input().SecondaryClick(engine->WorldToScreen({0, 800})));
+    // A hidden pill takes none.
+    pill->SetActive(false);
+    EXPECT_FALSE(engine->Input().SecondaryClick(engine->WorldToScreen({100, 0})));
+    EXPECT_EQ(longPresses, 1);
+}
+
+TEST_F(LongPressTest, AHandlerThatHidesItsPillEndsThePressCleanly) {
+    Handler()->OnLongPress.AddListener([this](Vector2) { pill->SetActive(false); });
+    const QPointF at = engine->WorldToScreen({100, 0});
+    engine->Input().PointerDown(at);
+    engine->Advance(InputSystem::LONG_PRESS_SECONDS + 0.1);
+    EXPECT_EQ(longPresses, 1);
+    engine->Input().PointerUp(at);
+    engine->Advance(1);
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_FALSE(engine->Input().IsPointerDown());
 }

@@ -397,6 +397,154 @@ TEST_F(DispatchTest, PlayerLeft) {
     EXPECT_EQ(LastNav(), "ShowEnterPlayerView");
 }
 
+// ---- Host hand-over and the host away ----------------------------------------------------
+
+class HostDispatchTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        data->AddPlayer("h", "Hosty", "");
+        data->AddPlayer("a", "Ann", "");
+        data->AddPlayer(Me(), "Me", "");
+        data->SetHostID("h");
+        subs.push_back(SocketHandlerManager::OnHostChanged.Subscribe([this] { raised.push_back("OnHostChanged " + data->GetHostID()); }));
+    }
+    void Result() { shm.OnResult(Args(R"([{"winner":"","totalVotes":0,"users":[]}])")); }
+    void Question() { shm.OnQuestion(Args(R"([{"startedAt":"1","type":1,"queNo":2,"que":{"en":"Q"}}])")); }
+};
+
+TEST_F(HostDispatchTest, HostChangedMovesTheHostAndTellsTheOthers) {
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::string host;                 // afterwards
+        std::vector<std::string> notices; // "<name> is now the host"
+        bool raised;
+        bool dropped; // malformed: the host still counts as away
+    };
+    const Case cases[] = {
+        {"to another player", R"([{"owner":"a"}])", "a", {"Ann"}, true, false},
+        {"to this phone: Continue, no notice", R"([{"owner":")" + Me() + R"("}])", Me(), {}, true, false},
+        {"the same host again", R"([{"owner":"h"}])", "h", {}, false, false},
+        {"to a player not in the roster", R"([{"owner":"stranger"}])", "stranger", {}, true, false},
+        {"no owner", R"([{}])", "h", {}, false, true},
+        {"a blank owner", R"([{"owner":"  "}])", "h", {}, false, true},
+        {"an owner of the wrong type", R"([{"owner":7}])", "h", {}, false, true},
+        {"not an object", R"(["a"])", "h", {}, false, true},
+        {"no argument", R"([])", "h", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data->SetHostID("h");
+        data->SetHostAway(true);
+        popups = FakePopups{};
+        raised.clear();
+        shm.OnHostChangedEvent(SocketJson::parse(c.payload));
+        EXPECT_EQ(data->GetHostID(), c.host);
+        EXPECT_EQ(popups.hostNotices, c.notices);
+        EXPECT_EQ(raised, c.raised ? std::vector<std::string>{"OnHostChanged " + c.host} : std::vector<std::string>{});
+        EXPECT_EQ(data->IsHostAway(), c.dropped);
+    }
+}
+
+TEST_F(HostDispatchTest, TheWaitingBannerShowsOnAResultWhileTheHostIsAway) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::optional<std::string> banner;
+    };
+    const Step steps[] = {
+        {"a guest drops", [&] { shm.OnPlayerDisconnected(Args(R"(["a"])")); }, std::nullopt},
+        {"the host drops during the question", [&] { shm.OnPlayerDisconnected(Args(R"(["h"])")); }, std::nullopt},
+        {"the result comes", [&] { Result(); }, "Hosty"},
+        {"a malformed return changes nothing", [&] { shm.OnPlayerReconnected(Args(R"([5])")); }, "Hosty"},
+        {"a guest comes back", [&] { shm.OnPlayerReconnected(Args(R"(["a"])")); }, "Hosty"},
+        {"the host comes back", [&] { shm.OnPlayerReconnected(Args(R"(["h"])")); }, std::nullopt},
+        {"and drops again on the result", [&] { shm.OnPlayerDisconnected(Args(R"(["h"])")); }, "Hosty"},
+        {"the next question", [&] { Question(); }, std::nullopt},
+        {"its result, the host still away", [&] { Result(); }, "Hosty"},
+        {"the hand-over to another", [&] { shm.OnHostChangedEvent(Args(R"([{"owner":"a"}])")); }, std::nullopt},
+        {"the new host drops", [&] { shm.OnPlayerDisconnected(Args(R"(["a"])")); }, "Ann"},
+        {"the game ends", [&] { shm.OnBattleComplete(Args(R"([[]])")); }, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(popups.hostWaiting, step.banner);
+    }
+
+    // The host's own phone never waits for itself, and leaving takes the banner away.
+    Result();
+    shm.OnPlayerDisconnected(Args(R"(["a"])"));
+    EXPECT_EQ(popups.hostWaiting, "Ann");
+    shm.OnHostChangedEvent(Args((R"([{"owner":")" + Me() + R"("}])").c_str()));
+    EXPECT_EQ(popups.hostWaiting, std::nullopt);
+    shm.OnPlayerDisconnected(Args((R"([")" + Me() + R"("])").c_str()));
+    EXPECT_EQ(popups.hostWaiting, std::nullopt);
+    data->SetHostID("h");
+    shm.OnPlayerDisconnected(Args(R"(["h"])"));
+    EXPECT_EQ(popups.hostWaiting, "Hosty");
+    shm.DisconnectRootAndCloseSocket();
+    EXPECT_EQ(popups.hostWaiting, std::nullopt);
+    EXPECT_FALSE(data->IsHostAway());
+}
+
+TEST_F(HostDispatchTest, RejoinsNameTheHostAndAnOldHostComesBackAsAPlayer) {
+    // The old host back into a shown result: no "Continue" popup, the waiting overlay and who
+    // hosts now.
+    data->SetHostID(Me());
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true,"host":"a","ans":[]}])"));
+    EXPECT_EQ(data->GetHostID(), "a");
+    EXPECT_FALSE(popups.info.has_value());
+    EXPECT_TRUE(popups.resultArrived);
+    EXPECT_EQ(popups.hostNotices, std::vector<std::string>{"Ann"});
+    EXPECT_EQ(raised, std::vector<std::string>{"OnHostChanged a"});
+
+    // The same in the lobby: the new host named before the lobby shows again.
+    popups = FakePopups{};
+    raised.clear();
+    data->SetHostID(Me());
+    shm.OnRejoinLobby(Args(R"([{"count":3,"users":{},"owner":"a"}])"));
+    EXPECT_EQ(data->GetHostID(), "a");
+    EXPECT_EQ(popups.hostNotices, std::vector<std::string>{"Ann"});
+    EXPECT_EQ(raised, (std::vector<std::string>{"OnHostChanged a", "OnLobbyRejoin after ShowLobbyView"}));
+
+    // A first join learns the host quietly; a server without "owner" leaves the host as it was.
+    popups = FakePopups{};
+    data->SetHostID("");
+    shm.OnJoinBattleEvent(Args(R"([{"count":3,"users":{},"owner":"h"}])"));
+    EXPECT_EQ(data->GetHostID(), "h");
+    shm.OnRejoinLobby(Args(R"([{"count":3,"users":{}}])"));
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true,"ans":[]}])"));
+    EXPECT_EQ(data->GetHostID(), "h");
+    EXPECT_TRUE(popups.hostNotices.empty());
+
+    // A rejoin forgets that the host was away: the server says it again if it still is.
+    data->SetHostAway(true);
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true,"host":"h","ans":[]}])"));
+    EXPECT_FALSE(data->IsHostAway());
+}
+
+TEST_F(HostDispatchTest, BecomingTheHostBehindTheResultArrivedOverlayOffersContinue) {
+    shm.CreateRootSocket();
+    Connect("S1");
+    shm.OnReconnectionData(Args(R"([{"isResultShown":true,"host":"h","ans":[]}])"));
+    ASSERT_TRUE(popups.resultArrived);
+    shm.OnHostChangedEvent(Args((R"([{"owner":")" + Me() + R"("}])").c_str()));
+    EXPECT_FALSE(popups.resultArrived);
+    ASSERT_TRUE(popups.info.has_value());
+    EXPECT_EQ(popups.info->text, "Reconnected!, Tap on continue to proceed");
+    popups.PressButton1();
+    EXPECT_EQ(Eng(0)->sent.back(), R"(2["changeQuestion"])");
+
+    // Without the overlay (the result screen shows) the screens' own Continue does it.
+    popups = FakePopups{};
+    data->SetHostID("h");
+    Result();
+    shm.OnHostChangedEvent(Args((R"([{"owner":")" + Me() + R"("}])").c_str()));
+    EXPECT_FALSE(popups.info.has_value());
+}
+
 // ---- Server errors -----------------------------------------------------------------------
 
 TEST_F(DispatchTest, ServerErrorsByCode) {
@@ -411,6 +559,7 @@ TEST_F(DispatchTest, ServerErrorsByCode) {
         {R"({"code":404,"message":"gone"})", false, "BattleFinishLast"},
         {R"({"code":500,"message":"boom"})", false, "Something went wrong!"},
         {R"({"code":400})", true, "Something went wrong!"},
+        {R"({"code":423,"message":"removed"})", false, "KICKED_BY_HOST"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -428,7 +577,7 @@ TEST_F(DispatchTest, ServerErrorsByCode) {
 }
 
 TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
-    for (const char* error : {R"({"code":404})", R"({"code":500})"}) {
+    for (const char* error : {R"({"code":404})", R"({"code":500})", R"({"code":423})"}) {
         nav.calls.clear();
         data->SetHostID("someone else");
         popups.noInternet = true;
@@ -437,7 +586,7 @@ TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
         EXPECT_FALSE(popups.infoVisible);
         EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowEnterPlayerView"}) << error;
     }
-    EXPECT_TRUE(popups.noInternet) << "only 404 hides the no-internet popup";
+    EXPECT_FALSE(popups.noInternet) << "404 and 423 hide the no-internet popup";
 }
 
 // ---- Game controller's sends ---------------------------------------------------------------

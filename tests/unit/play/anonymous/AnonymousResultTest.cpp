@@ -133,6 +133,42 @@ TEST_F(AnonymousResultTest, OnlyTheHostGetsContinueAndItSendsChangeQuestionOnce)
     EXPECT_FALSE(scene->socket.sent.back().payload.has_value()) << "no payload";
 }
 
+TEST_F(AnonymousResultTest, AHandOverBringsContinueThreeSecondsLaterAndAnOldHostLosesIt) {
+    ShowResult({1, 0, 2}, /*host=*/false, 5);
+    Element* button = View()->ContinueButton();
+    ASSERT_FALSE(Active(button));
+    scene->MakeHost(true);
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(2.9);
+    EXPECT_FALSE(Active(button)) << "the wait counts from the hand-over";
+    Advance(0.2);
+    ASSERT_TRUE(Active(button));
+    button->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(scene->socket.Count(EmitType::changeQuestion), 1);
+
+    // Handed on again before the press: the button goes, a late wait does not bring it back.
+    scene.reset();
+    scene = std::make_unique<anontest::AnonymousScene>();
+    scene->Build();
+    ShowResult({1, 0, 2}, /*host=*/true, 1.2);
+    button = View()->ContinueButton();
+    scene->MakeHost(false);
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(5);
+    EXPECT_FALSE(Active(button));
+    EXPECT_EQ(scene->socket.Count(EmitType::changeQuestion), 0);
+}
+
+TEST_F(AnonymousResultTest, AHandOverBeforeTheBarsWaitsForThem) {
+    ShowResult({1, 0, 2}, /*host=*/false, 0.2);
+    scene->MakeHost(true);
+    SocketHandlerManager::OnHostChanged.Invoke(); // the bars come at 1 s: not settled yet
+    Advance(0.8 + 2.9);
+    EXPECT_FALSE(Active(View()->ContinueButton()));
+    Advance(0.2);
+    EXPECT_TRUE(Active(View()->ContinueButton()));
+}
+
 TEST_F(AnonymousResultTest, EightPlayersAndARoomOfTwelve) {
     ShowResult(std::vector<int>(8, 1));
     EXPECT_DOUBLE_EQ(Result()->GetElement()->Height(), 1830);

@@ -179,6 +179,32 @@ TEST_F(BattleTest, GuestNeverGetsContinueAndARepeatedResultIsIgnored) {
     EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
 }
 
+TEST_F(BattleTest, AHandOverOnTheResultBringsContinueThreeSecondsLater) {
+    Open(3);
+    BattleResult({"p2"}, {"p1"});
+    Advance(5);
+    ASSERT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    Data().SetHostID(Self());
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(2.9);
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    Advance(0.8);
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
+    EXPECT_NEAR(Find(u"BattleGameMode/rectContinueButton")->AnchoredPosition().y, -135, 1);
+
+    // Handed on again: this phone's Continue goes.
+    Data().SetHostID("p1");
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(1);
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    Data().SetHostID(Self()); // and back: a fresh wait, not the old one
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(2.9);
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    Advance(0.8);
+    EXPECT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
+}
+
 TEST_F(BattleTest, ReconnectionAnswersFlyAtTheResult) {
     Open(3);
     const Vector2 left = On(0);

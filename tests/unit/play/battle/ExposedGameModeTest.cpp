@@ -162,6 +162,20 @@ TEST_F(ExposedTest, GuestNeverGetsContinue) {
     EXPECT_FALSE(Visible(u"ExposedGameMode/rectContinueButton"));
 }
 
+TEST_F(ExposedTest, AHandOverOnTheResultBringsContinueThreeSecondsLater) {
+    Open(3);
+    Result({{"p1", {"p2"}}});
+    Advance(6);
+    Data().SetHostID(Self());
+    SocketHandlerManager::OnHostChanged.Invoke();
+    Advance(2.9);
+    EXPECT_FALSE(Visible(u"ExposedGameMode/rectContinueButton"));
+    Advance(0.7);
+    ASSERT_TRUE(Visible(u"ExposedGameMode/rectContinueButton"));
+    view->OnContinueButtonClick();
+    EXPECT_EQ(socket.Of(EmitType::changeQuestion).size(), 1u);
+}
+
 TEST_F(ExposedTest, RepeatedResultIsIgnoredAndTheNextQuestionResetsTheBox) {
     Open(4);
     Result({{"p1", {"", "p2", "p3"}}, {"", {"p1"}}});

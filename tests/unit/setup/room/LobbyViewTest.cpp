@@ -279,4 +279,120 @@ TEST_F(LobbyViewTest, ArrivalSwitchesTheTextsToTheStoredLanguage) {
     EXPECT_EQ(Get<engine::Text>("LobbyView/txtMinPlayers")->GetText(), QStringLiteral("Mindestens 3 Spieler"));
 }
 
+
+// ---- Removing a player and a new host ----------------------------------------------------------
+
+class LobbyRemovalTest : public LobbyViewTest {
+protected:
+    // A held press on the pill through the input path, as a finger does it.
+    void HoldPill(int i) {
+        engine::Engine& e = app->GetEngine();
+        const QPointF at = e.ScreenPointOf(Pill(i)->GetElement());
+        e.Input().PointerDown(at);
+        Advance(engine::InputSystem::LONG_PRESS_SECONDS + 0.1);
+        e.Input().PointerUp(at);
+    }
+    void RightClickPill(int i) {
+        engine::Engine& e = app->GetEngine();
+        e.Input().SecondaryClick(e.ScreenPointOf(Pill(i)->GetElement()));
+    }
+    QString PopupText() {
+        return app->GetCommonView().GetParts().txtInformation->GetComponent<engine::Text>()->GetText();
+    }
+    std::vector<std::string> Kicks() {
+        std::vector<std::string> out;
+        for (const auto& s : emitter.sent)
+            if (s.rfind("kickPlayer", 0) == 0) out.push_back(s);
+        return out;
+    }
+};
+
+TEST_F(LobbyRemovalTest, TheHostHoldsAPillConfirmsAndTheServerIsAsked) {
+    Build();
+    OpenAsHost(3);
+    Join("b", "Bea");
+    Join("c", "Cy");
+    Advance(1);
+    CommonView& popups = app->GetCommonView();
+
+    // "No" keeps everyone.
+    HoldPill(1);
+    ASSERT_TRUE(popups.IsInfoPopupVisible());
+    EXPECT_EQ(PopupText(), QStringLiteral("Remove Bea?"));
+    popups.GetParts().btnInfoNegative->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(popups.IsInfoPopupVisible());
+    EXPECT_TRUE(Kicks().empty());
+
+    // "Yes" asks the server; the pill stays until its "playerLeft" comes back.
+    RightClickPill(2);
+    ASSERT_TRUE(popups.IsInfoPopupVisible());
+    EXPECT_EQ(PopupText(), QStringLiteral("Remove Cy?"));
+    popups.GetParts().btnInfoPositive->GetComponent<engine::Button>()->Press();
+    EXPECT_FALSE(popups.IsInfoPopupVisible());
+    EXPECT_EQ(Kicks(), std::vector<std::string>{R"(kickPlayer {"userId":"c"})"});
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bea", "Cy"}));
+    Leave("c");
+    EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bea"}));
+    EXPECT_FALSE(ContinueShown()) << "below the minimum again";
+}
+
+TEST_F(LobbyRemovalTest, TheHostCannotRemoveItself) {
+    Build();
+    OpenAsHost(3);
+    Join("b", "Bea");
+    Advance(1);
+    HoldPill(0); // the host's own pill
+    RightClickPill(0);
+    EXPECT_FALSE(app->GetCommonView().IsInfoPopupVisible());
+}
+
+TEST_F(LobbyRemovalTest, AGuestCannotRemoveAnyone) {
+    Build();
+    OpenAsGuest(3);
+    Join("b", "Bea");
+    Advance(1);
+    HoldPill(1);
+    RightClickPill(1);
+    EXPECT_FALSE(app->GetCommonView().IsInfoPopupVisible());
+    EXPECT_TRUE(Kicks().empty());
+}
+
+TEST_F(LobbyRemovalTest, AShortPressOrADragOverThePillsRemovesNobody) {
+    Build();
+    OpenAsHost(3);
+    for (const char* id : {"b", "c", "d"}) Join(id);
+    Advance(1);
+    engine::Engine& e = app->GetEngine();
+    e.Input().Click(e.ScreenPointOf(Pill(1)->GetElement()));
+    const QPointF at = e.ScreenPointOf(Pill(2)->GetElement());
+    e.Input().PointerDown(at);
+    e.Input().PointerMove(at + QPointF(0, -60));
+    Advance(1);
+    e.Input().PointerUp(at + QPointF(0, -120));
+    Advance(0.1);
+    EXPECT_FALSE(app->GetCommonView().IsInfoPopupVisible());
+}
+
+TEST_F(LobbyRemovalTest, AGuestHandedTheHostRoleGetsTheHostsPartAtOnce) {
+    Build();
+    OpenAsGuest(3);
+    Join("b", "Bea");
+    Join("c", "Cy");
+    EXPECT_FALSE(ContinueShown());
+    Data().SetHostID(Me());
+    SocketHandlerManager::OnHostChanged.Invoke();
+    EXPECT_TRUE(ContinueShown()) << "the room already holds the server's minimum";
+    EXPECT_EQ(View()->MinPlayer(), 3);
+    Advance(1);
+    HoldPill(1);
+    EXPECT_TRUE(app->GetCommonView().IsInfoPopupVisible()) << "and may remove players";
+    app->GetCommonView().HideInfoPopup();
+
+    // Handed on again: back to a guest's lobby.
+    Data().SetHostID("b");
+    SocketHandlerManager::OnHostChanged.Invoke();
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_TRUE(TitleAndCloseShown());
+}
+
 } // namespace

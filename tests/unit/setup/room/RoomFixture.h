@@ -46,7 +46,8 @@ protected:
                                           {"Close", "Close"},
                                           {"Do you want to exit", "Leave?"},
                                           {"Yes", "Yes"},
-                                          {"No", "No"}});
+                                          {"No", "No"},
+                                          {"KICK_CONFIRM", "Remove {[PlayerName]}?"}});
         fake.localization.SetTable("de", {{"MIN_PLAYERS", "Mindestens {[MinPlayer]} Spieler"}});
         fake.preferences.SetString("PREF_LANG_APP", "en");
         fake.reachability.SetReachable(true);
