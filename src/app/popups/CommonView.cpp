@@ -52,11 +52,10 @@ constexpr double WHEEL_SIZE = 256;
 constexpr double LOADER_DISC_SIZE = 380;
 constexpr double RESULT_CARD_HEIGHT = 660;
 
-// The host notes: pills that leave the screen usable, the banner above the bottom edge, the
-// notice under the top bar of the question screens.
+// The host notes: pills above the bottom edge that leave the screen usable (on a guest's result
+// nothing else lives there; the host's Continue would, but the host sees neither note).
 constexpr double HOST_NOTE_HEIGHT = 128;
-constexpr double HOST_WAITING_BOTTOM = 48;
-constexpr double HOST_NOTICE_TOP = 300;
+constexpr double HOST_NOTE_BOTTOM = 48;
 constexpr double HOST_NOTE_SLIDE = 160;
 
 QColor WithAlpha(QColor c, double alpha) {
@@ -315,13 +314,12 @@ void CommonView::BuildHostNotes(Element* root) {
     const design::PillStyle waiting{design::surface, design::ink, HOST_NOTE_HEIGHT, design::type::body};
     Element* banner = note(QStringLiteral("rectHostWaiting"), QStringLiteral("txtHostWaiting"), waiting);
     banner->SetPivot({0.5, 0});
-    banner->SetAnchoredPosition({0, safe.bottom() + HOST_WAITING_BOTTOM});
+    banner->SetAnchoredPosition({0, safe.bottom() + HOST_NOTE_BOTTOM});
 
     const design::PillStyle notice{design::secondary, design::ink, HOST_NOTE_HEIGHT, design::type::body};
     Element* toast = note(QStringLiteral("rectHostNotice"), QStringLiteral("txtHostNotice"), notice);
-    toast->SetAnchors({0, 1}, {1, 1});
-    toast->SetPivot({0.5, 1});
-    toast->SetAnchoredPosition({0, -(safe.top() + HOST_NOTICE_TOP)});
+    toast->SetPivot({0.5, 0});
+    toast->SetAnchoredPosition({0, safe.bottom() + HOST_NOTE_BOTTOM});
 
     _parts.rectHostWaiting = banner;
     _parts.txtHostWaiting = banner->Find(QStringLiteral("txtHostWaiting"));
@@ -359,9 +357,9 @@ Routine CommonView::HostNoticeRoutine() {
     Element* toast = _parts.rectHostNotice;
     Tweens& tweens = GetEngine()->TweenManager();
     tweens.Kill(toast);
-    const double restY = -(GetEngine()->SafeInsetsInCanvas().top() + HOST_NOTICE_TOP);
+    const double restY = GetEngine()->SafeInsetsInCanvas().bottom() + HOST_NOTE_BOTTOM;
     toast->SetActive(true);
-    tweens.AnchorPosY(toast, restY, design::motion::pop).From(restY + HOST_NOTE_SLIDE).SetEase(Ease::OutBack);
+    tweens.AnchorPosY(toast, restY, design::motion::pop).From(restY - HOST_NOTE_SLIDE).SetEase(Ease::OutBack);
     co_await WaitForSeconds(HOST_NOTICE_SECONDS);
     toast->SetAnchoredPositionY(restY);
     toast->SetActive(false);

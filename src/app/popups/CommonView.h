@@ -60,7 +60,8 @@ public:
     // "Waiting for <host name>…" at the bottom of the screen until hidden.
     void ShowHostWaiting(const std::string& hostName);
     void HideHostWaiting();
-    // "<name> is now the host" at the top for HOST_NOTICE_SECONDS; a second one replaces it.
+    // "<name> is now the host" in the banner's place for HOST_NOTICE_SECONDS; a second one
+    // replaces it.
     void ShowHostChanged(const std::string& hostName);
 
     // ---- Common popup (error card) ---------------------------------------------------------

@@ -1,11 +1,13 @@
 // Renders the anonymous screen's states into PNGs to look at: voting, waiting with voters,
-// the result (host), in a tall and a short phone, in English and German, with long and emoji
-// names and the largest room.
+// the result (host), and a guest's result while the host is away or just handed over, in a tall
+// and a short phone, in English, German and Finnish, with long and emoji names and the largest
+// room.
 //
 //   anonymous_screens <output folder>
 #include "AnonymousScene.h"
 
 #include "play/anonymous/timer/BusTimer.h"
+#include "state/ports/IPopups.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,7 +21,9 @@ struct Shot {
     QMarginsF safe;
     const char* lang;
     int players;
-    int stage; // 0 voting, 1 waiting, 2 result, 3 the ghost raising the card, 4 the vote press
+    // 0 voting, 1 waiting, 2 result, 3 the ghost raising the card, 4 the vote press,
+    // 5 a guest's result with the host away, 6 a guest's result with the new-host notice
+    int stage;
 };
 
 const std::vector<std::string> NAMES = {"Alexandra Montgomery", "Ben 😎", "Chloé", "Dmitri",
@@ -35,7 +39,9 @@ bool Render(const Shot& shot, const QString& folder) {
     options.language = QString::fromLatin1(shot.lang);
     scene.Build(options);
     scene.Seat(shot.players, NAMES);
-    scene.MakeHost(true);
+    // The guests' shots: player 1 hosts.
+    if (shot.stage >= 5) scene.Data().SetHostID(scene.Id(1));
+    else scene.MakeHost(true);
     scene.Ask(3, 10,
               std::string(shot.lang) == "de" ? "Wer würde am ehesten eine Woche ohne Handy auf einer einsamen Insel überleben?"
                                              : "Who would survive longest on a desert island without a phone?",
@@ -56,7 +62,7 @@ bool Render(const Shot& shot, const QString& folder) {
         scene.VoteReported(3, 1);
         scene.Advance(1.2);
     }
-    if (shot.stage == 2) {
+    if (shot.stage >= 2) {
         std::vector<int> counts(size_t(shot.players), 0);
         counts[0] = 2;
         if (shot.players > 1) counts[1] = 1;
@@ -64,6 +70,10 @@ bool Render(const Shot& shot, const QString& folder) {
         scene.Result(counts, NAMES);
         scene.Advance(5.5);
     }
+    IPopups& popups = scene.app->GetPopups();
+    if (shot.stage == 5) popups.ShowHostWaiting(NAMES[1]);
+    if (shot.stage == 6) popups.ShowHostChanged(NAMES[2]);
+    if (shot.stage >= 5) scene.Advance(0.5);
     const QImage image = scene.Engine().RenderToImage().convertToFormat(QImage::Format_RGB32);
     const QString path = folder + QStringLiteral("/") + QString::fromLatin1(shot.name) + QStringLiteral(".png");
     if (!image.save(path)) {
@@ -96,6 +106,14 @@ int main(int argc, char** argv) {
         {"tall-en-ghost-4", 1284, 2778, none, "en", 4, 3},
         {"short-fi-ghost-4", 1080, 1920, shortSafe, "fi", 4, 3},
         {"tall-en-press-5", 1284, 2778, none, "en", 5, 4},
+        {"tall-en-host-away-5", 1284, 2778, none, "en", 5, 5},
+        {"short-en-host-away-8", 1080, 1920, shortSafe, "en", 8, 5},
+        {"tall-fi-host-away-5", 1284, 2778, none, "fi", 5, 5},
+        {"short-fi-host-away-12", 1080, 1920, shortSafe, "fi", 12, 5},
+        {"tall-en-new-host-5", 1284, 2778, none, "en", 5, 6},
+        {"short-en-new-host-8", 1080, 1920, shortSafe, "en", 8, 6},
+        {"tall-fi-new-host-5", 1284, 2778, none, "fi", 5, 6},
+        {"short-fi-new-host-12", 1080, 1920, shortSafe, "fi", 12, 6},
     };
     bool ok = true;
     for (const Shot& shot : shots) ok = Render(shot, folder) && ok;

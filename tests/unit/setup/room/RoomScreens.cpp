@@ -3,7 +3,8 @@
 // --safe-area, --lang, --profile) pass through. Environment:
 //   WHOVOTE_SHOT_OUT    the PNG to write
 //   WHOVOTE_SHOT_SCENE  pin-join | pin-typed | pin-wrong | pin-host-loader | pin-host-reveal |
-//                       lobby-host | lobby-host-ready | lobby-join | lobby-full
+//                       lobby-host | lobby-host-ready | lobby-join | lobby-full | lobby-kick |
+//                       lobby-new-host
 //   WHOVOTE_SHOT_NAME   the own player's name (default "Ada")
 //   WHOVOTE_SHOT_AT     seconds to let the scene run before the picture (default per scene)
 #include "app/App.h"
@@ -15,6 +16,7 @@
 #include "net/dispatch/SocketHandlerManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
+#include "state/ports/IPopups.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         views.ShowJoinGameView(std::string("K7Q2ZD"));
         at = scene == QStringLiteral("pin-host-loader") ? 1.6 : 2.2;
     } else if (scene.startsWith(QStringLiteral("lobby"))) {
-        const bool isHost = scene != QStringLiteral("lobby-join");
+        const bool isHost = scene != QStringLiteral("lobby-join") && scene != QStringLiteral("lobby-new-host");
         if (isHost) host();
         else {
             enter();
@@ -104,6 +106,16 @@ int main(int argc, char** argv) {
         const int others = scene == QStringLiteral("lobby-full") ? 11 : scene == QStringLiteral("lobby-host-ready") ? 4 : 2;
         AddOthers(app, others);
         at = 1.5;
+        if (scene == QStringLiteral("lobby-kick")) {
+            // The host's right click (a long press on a phone) on the second player's pill.
+            engine.Advance(1.0);
+            engine.Input().SecondaryClick(engine.ScreenPointOf(engine.Find(u"LobbyView/PlayerPill3")));
+            at = 0.6;
+        } else if (scene == QStringLiteral("lobby-new-host")) {
+            engine.Advance(1.0);
+            app.GetPopups().ShowHostChanged(OTHER_NAMES[1]);
+            at = 0.6;
+        }
     } else {
         std::fprintf(stderr, "room_screens: no scene \"%s\"\n", qPrintable(scene));
         return 2;

@@ -9,7 +9,7 @@ out=$2
 shift 2
 mkdir -p "$out"
 scenes=("$@")
-[ ${#scenes[@]} -eq 0 ] && scenes=(pin-join pin-typed pin-wrong pin-host-loader pin-host-reveal lobby-host lobby-host-ready lobby-join lobby-full)
+[ ${#scenes[@]} -eq 0 ] && scenes=(pin-join pin-typed pin-wrong pin-host-loader pin-host-reveal lobby-host lobby-host-ready lobby-join lobby-full lobby-kick lobby-new-host)
 fail=0
 for scene in "${scenes[@]}"; do
   for size in tall short; do
