@@ -83,6 +83,7 @@ class Game {
     this.roomTimers = new Map(); // pin -> {question, bots: Set}
     this.hostTimers = new Map(); // pin -> timer of the wait for a dropped host
     this.handOverDue = new Set(); // pins whose host wait ran out with nobody to take over
+    this.canHost = new Set(); // players whose client takes "hostChanged" (its connection said so)
     this.botBase = '';
   }
 
@@ -186,13 +187,16 @@ class Game {
 
   // --- connection ------------------------------------------------------------------------
 
-  onConnect(id) {
+  onConnect(id, { hostChanged = false } = {}) {
+    if (hostChanged) this.canHost.add(id);
+    else this.canHost.delete(id);
     const room = this.roomOf(id);
     this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} connected${room ? ' (holds a seat)' : ''}`);
     this.send(room, id, 'connectData', this.settings.minPlayers);
   }
 
   onDisconnect(id, reason) {
+    this.canHost.delete(id);
     const room = this.roomOf(id);
     this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} disconnected (${reason})`);
     if (!room || !this.connected.has(id)) return;
@@ -225,9 +229,10 @@ class Game {
   }
 
   // The connected player seated longest hosts from now on; with nobody here the first one
-  // back takes it (see onRejoin).
+  // back takes it (see onRejoin). Only a client that said it takes "hostChanged" can host: an
+  // older one would never show Continue, and the room is better off closing as it used to.
   handOver(room) {
-    const next = room.seats.find((s) => !s.bot && s.id !== room.host && this.connected.has(s.id));
+    const next = room.seats.find((s) => !s.bot && s.id !== room.host && this.connected.has(s.id) && this.canHost.has(s.id));
     if (!next) {
       this.log.info(`room=${room.pin} host away and nobody here to take over yet`);
       this.handOverDue.add(room.pin);

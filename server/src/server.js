@@ -97,8 +97,11 @@ async function startServer(settings) {
         log.error(`player=${id} disconnect failed: ${err.stack || err}`);
       }
     });
+    // Clients list what they take beyond the base protocol, e.g. features=hostChanged.
+    const features = typeof socket.handshake.query.features === 'string'
+      ? socket.handshake.query.features.slice(0, 200).split(',') : [];
     try {
-      game.onConnect(id);
+      game.onConnect(id, { hostChanged: features.includes('hostChanged') });
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }

@@ -159,6 +159,28 @@ test('a hand-over survives a restart, and a restart starts the wait for a host n
   assert.equal((await b.next('reconnectionData', { timeout: 30000 })).host, 'b');
 });
 
+test('an older client that does not take "hostChanged" is passed over; with only such clients the room closes as before', { timeout: 60000 }, async (t) => {
+  const keep = cleanup(t);
+  const server = keep(await startServer(['--min-players', '2', '--host-wait', '200', '--grace', '1500']));
+  const host = keep(await connectPlayer(server, 'h'));
+  const old = keep(await connectPlayer(server, 'old', { features: [] }));
+  const b = keep(await connectPlayer(server, 'b'));
+  const pin = await createRoom(host);
+  await joinRoom(old, pin);
+  await joinRoom(b, pin);
+  host.close();
+  assert.deepEqual(await old.next('hostChanged'), { owner: 'b' }, 'b, though old sat down first');
+
+  // A room of older clients only: nobody takes over, and the host's grace closes the room.
+  const host2 = keep(await connectPlayer(server, 'h2'));
+  const old2 = keep(await connectPlayer(server, 'old2', { features: [] }));
+  const pin2 = await createRoom(host2);
+  await joinRoom(old2, pin2);
+  host2.close();
+  assert.deepEqual(await old2.next('playerLeft', { timeout: 10000 }), { leftUser: 'h2', isOwner: true });
+  assert.equal(old2.unread('hostChanged').length, 0);
+});
+
 test('the host removes a player from the lobby, who cannot come back', { timeout: 60000 }, async (t) => {
   const keep = cleanup(t);
   const server = keep(await startServer(['--min-players', '2']));

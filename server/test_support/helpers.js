@@ -110,7 +110,9 @@ class Player {
     this.events = [];
     this.waiters = [];
     this.connects = 0;
-    const query = id === null ? {} : { user_id: id };
+    // As the Whovote client does: it takes "hostChanged" (options.features: [] for an older one).
+    const features = options.features || ['hostChanged'];
+    const query = id === null ? {} : { user_id: id, ...(features.length ? { features: features.join(',') } : {}) };
     this.socket = io(server.url, {
       path: '/socket.io/', query, transports: ['websocket'], forceNew: true,
       reconnection: Boolean(options.reconnect), reconnectionDelay: 100, reconnectionDelayMax: 200,

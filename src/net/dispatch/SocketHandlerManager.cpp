@@ -85,7 +85,9 @@ socketio::ManagerOptions SocketHandlerManager::BuildOptions() const {
     options.reconnectionDelayMs = 1000;
     options.reconnectionDelayMaxMs = 1000;
     const std::string playerId = DataManager::Instance ? DataManager::Instance->GetCurrentPlayerID() : std::string();
-    options.query = {{QStringLiteral("user_id"), QString::fromStdString(playerId)}};
+    options.query = {{QStringLiteral("user_id"), QString::fromStdString(playerId)},
+                     // Tells the server this client takes "hostChanged", so it may be handed the host role.
+                     {QStringLiteral("features"), QStringLiteral("hostChanged")}};
     options.log = [](socketio::LogLevel level, std::string_view message) {
         if (level == socketio::LogLevel::Warning) CustomLog::LogWarning(TAG, message);
         else if (level == socketio::LogLevel::Info) CustomLog::Log(TAG, message);

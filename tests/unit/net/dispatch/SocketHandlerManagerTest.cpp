@@ -130,9 +130,11 @@ TEST_F(DispatchTest, ConnectsWithTheGamesOptions) {
     EXPECT_EQ(options.reconnectionAttempts, 2147483647);
     EXPECT_EQ(options.reconnectionDelayMs, 1000);
     EXPECT_EQ(options.path.toStdString(), "/socket.io/");
-    ASSERT_EQ(options.query.size(), 1u);
+    ASSERT_EQ(options.query.size(), 2u);
     EXPECT_EQ(options.query[0].first.toStdString(), "user_id");
     EXPECT_EQ(options.query[0].second.toStdString(), "aaaa_bbbb_cccc");
+    EXPECT_EQ(options.query[1].first.toStdString(), "features");
+    EXPECT_EQ(options.query[1].second.toStdString(), "hostChanged");
 }
 
 TEST_F(DispatchTest, FirstAckSetsTheSidAndHidesTheLoader) {
