@@ -81,6 +81,7 @@ test('the host\'s process is killed on a result: the others see who they wait fo
     const stayers = [ann, boFi, cy];
     const waitingText = (c) => fill(tr('HOST_WAITING', c === boFi ? 'fi' : 'en'), 'Hana Host');
     await Promise.all(stayers.map((c) => c.waitFor({ text: waitingText(c) }, 60)));
+    await settle(cy, 30);
     await boFi.screenshot(shotPath(ctx, 'host-away-short-fi.png'));
     await cy.screenshot(shotPath(ctx, 'host-away-tall-en.png'));
 
@@ -88,7 +89,7 @@ test('the host\'s process is killed on a result: the others see who they wait fo
     const noticeText = (c) => fill(tr('HOST_CHANGED', c === boFi ? 'fi' : 'en'), 'Ann');
     // The notice stays a few seconds: its picture is taken as soon as it shows.
     const told = Promise.all([[boFi, 'new-host-short-fi.png'], [cy, 'new-host-tall-en.png']].map(
-      ([c, shot]) => c.waitFor({ text: noticeText(c) }, 60).then(() => c.screenshot(shotPath(ctx, shot)))));
+      ([c, shot]) => c.waitFor({ text: noticeText(c) }, 60).then(() => settle(c, 30)).then(() => c.screenshot(shotPath(ctx, shot)))));
     await ann.waitFor({ path: `${first.view}/rectContinueButton` }, 60);
     await told;
     assert.equal((await ann.state()).isHost, true);
