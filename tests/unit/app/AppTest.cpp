@@ -97,7 +97,8 @@ TEST_F(AppTest, TheSocketAddressComesFromTheCommandLineOverTheEnvironment) {
     EXPECT_EQ(app->GetSocketHandlerManager().BuildOptions().address.toString(), "http://127.0.0.1:3999");
     // The player id goes with every connection.
     const auto query = app->GetSocketHandlerManager().BuildOptions().query;
-    ASSERT_EQ(query.size(), 1u);
+    ASSERT_EQ(query.size(), 2u);
+    EXPECT_EQ(query.front().first.toStdString(), "user_id");
     EXPECT_EQ(query.front().second.toStdString(), app->GetDataManager().GetCurrentPlayerID());
 }
 
