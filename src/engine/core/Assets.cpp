@@ -2,10 +2,6 @@
 
 #include <QDir>
 
-#ifndef WHOVOTE_ASSETS_DIR
-#define WHOVOTE_ASSETS_DIR "assets"
-#endif
-
 namespace engine {
 
 namespace {
@@ -19,7 +15,7 @@ QString Assets::Dir() {
     if (!Override().isEmpty()) return Override();
     const QString env = qEnvironmentVariable("WHOVOTE_ASSETS_DIR");
     if (!env.isEmpty()) return env;
-    return QStringLiteral(WHOVOTE_ASSETS_DIR);
+    return QString::fromLatin1(EMBEDDED);
 }
 
 void Assets::SetDir(const QString& dir) { Override() = dir; }

@@ -1,6 +1,5 @@
 #include "engine/render/Fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <cmath>
@@ -11,38 +10,23 @@ namespace engine {
 
 namespace {
 
-const char* const FONT_FILES[] = {
-    "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
-    "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf",
-    "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
-    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
-    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-    "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf",
-    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
-};
-
-bool& Registered() {
-    static bool done = false;
-    return done;
-}
+// The faces the game draws with, by family name; the system's font database (fontconfig on
+// Linux) finds their files. The package depends on the Debian font packages that hold them.
+const char* const WANTED_FAMILIES[] = {"Quicksand", "Comfortaa", "Noto Sans", "Noto Color Emoji"};
 
 } // namespace
 
 int Fonts::RegisterAll() {
-    static int count = 0;
-    if (Registered()) return count;
-    Registered() = true;
-    for (const char* path : FONT_FILES) {
-        const QString file = QString::fromLatin1(path);
-        if (!QFile::exists(file)) {
-            qCWarning(lcFonts) << "font file missing:" << file;
-            continue;
+    static const int count = [] {
+        const QStringList families = QFontDatabase::families();
+        int found = 0;
+        for (const char* family : WANTED_FAMILIES) {
+            if (families.contains(QString::fromLatin1(family))) ++found;
+            else qCWarning(lcFonts) << "font family not installed:" << family;
         }
-        if (QFontDatabase::addApplicationFont(file) >= 0) ++count;
-        else qCWarning(lcFonts) << "font file not loadable:" << file;
-    }
-    if (!HasDisplayFace()) qCWarning(lcFonts) << "no rounded display face; titles fall back to Noto Sans";
+        if (!HasDisplayFace()) qCWarning(lcFonts) << "no rounded display face; titles fall back to Noto Sans";
+        return found;
+    }();
     return count;
 }
 

@@ -10,12 +10,14 @@ enum class FontRole {
     Body,    // everything else
 };
 
-// The game's faces, registered from the Debian font packages at start. Every font gets a
-// family list that ends with the colour emoji face: with a text face alone Qt's fallback draws
-// emoji as monochrome glyphs.
+// The game's faces, found by family name in the system's fonts (fontconfig; the Debian font
+// packages fonts-quicksand, fonts-comfortaa, fonts-noto-core, fonts-noto-color-emoji). Every
+// font gets a family list that ends with the colour emoji face: with a text face alone Qt's
+// fallback draws emoji as monochrome glyphs.
 class Fonts {
 public:
-    // Registers the font files it finds; answers how many. Safe to call again.
+    // Looks the game's families up once (logging the missing ones); answers how many are
+    // installed. Safe to call again.
     static int RegisterAll();
     static QStringList Families(FontRole role);
     // A font of `pixelSize` canvas units.

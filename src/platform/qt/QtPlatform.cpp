@@ -24,11 +24,8 @@ std::string ResolveAssetsDir(const std::string& given) {
     if (!given.empty()) return given;
     const QByteArray env = qgetenv("WHOVOTE_ASSETS_DIR");
     if (!env.isEmpty()) return env.toStdString();
-#ifdef WHOVOTE_ASSETS_DIR
-    return WHOVOTE_ASSETS_DIR;
-#else
-    return "assets";
-#endif
+    // The resources the game is built with (the same place engine::Assets falls back to).
+    return ":/assets";
 }
 
 QtPlatform::QtPlatform(QtPlatformOptions options)

@@ -38,7 +38,7 @@ struct QtPlatformOptions {
     // opened are logged and recorded (OpenedUrls) instead; picks answer only what was queued.
     bool automation = false;
 
-    // Empty: WHOVOTE_ASSETS_DIR from the environment, else the build's assets folder.
+    // Empty: WHOVOTE_ASSETS_DIR from the environment, else the resources built in (":/assets").
     std::string assetsDir;
     // Empty: the QStandardPaths locations (each with the profile as a sub-folder).
     std::string dataRoot, cacheRoot, configRoot, picturesDir;

@@ -41,7 +41,9 @@ void QtSound::PlayOneShot(const std::string& name, float volume) {
         else {
             voices.push_back(std::make_unique<QSoundEffect>());
             effect = voices.back().get();
-            effect->setSource(QUrl::fromLocalFile(path));
+            // Built-in sounds are resources, which QSoundEffect reads as qrc: addresses.
+            effect->setSource(path.startsWith(QLatin1String(":/")) ? QUrl(QStringLiteral("qrc") + path)
+                                                                    : QUrl::fromLocalFile(path));
             QObject::connect(effect, &QSoundEffect::statusChanged, &_context, [effect, path] {
                 if (effect->status() == QSoundEffect::Error) qCWarning(lcSound) << "cannot play" << path;
                 else if (effect->status() == QSoundEffect::Ready && effect->property("pending").toBool()) {
