@@ -299,6 +299,13 @@ class Game {
     this.markConnected(id);
     const room = this.state.rooms.get(pin);
     this.send(room, id, 'createBattle', pin);
+    // The room's web link, for the host to show as a QR code; clients that do not know the
+    // event drop it.
+    if (this.joinBase) {
+      const url = `${this.joinBase}/join/${pin}`;
+      this.log.info(`room=${pin} join link ${url}`);
+      this.send(room, id, 'joinLink', { pin, url });
+    }
     for (let i = 0; i < botsWanted; i++) this.scheduleBotJoin(pin, this.settings.botDelay + i * this.settings.botGap);
   }
 
@@ -589,6 +596,11 @@ class Game {
 
   setBotBase(url) {
     this.botBase = url;
+  }
+
+  // Where players reach this server (its LAN address when it listens on all of them).
+  setJoinBase(url) {
+    this.joinBase = url;
   }
 
   scheduleBotJoin(pin, ms) {

@@ -8,6 +8,7 @@ const crypto = require('node:crypto');
 const express = require('express');
 const multer = require('multer');
 const { botAvatar } = require('./avatar');
+const { serveJoinPage } = require('./joinpage');
 
 const MAX_UPLOAD = 5 * 1024 * 1024;
 const UPLOAD_NAME = /^[a-f0-9]{32}\.(png|jpg)$/;
@@ -176,6 +177,7 @@ function createRestApp({ settings, log, baseUrlFor }) {
     res.set('Content-Type', 'image/png').set('Cache-Control', 'public, max-age=604800').send(avatars.get(n));
   });
 
+  app.get('/join/:pin', (req, res) => serveJoinPage(req, res, baseUrlFor(req)));
   app.get('/health', (req, res) => res.json({ status: 200, message: 'ok' }));
   app.use((req, res) => res.status(404).json({ status: 404, message: 'Not found' }));
   // eslint-disable-next-line no-unused-vars

@@ -114,6 +114,7 @@ async function startServer(settings) {
   const port = httpServer.address().port;
   if (settings.host === '0.0.0.0' || settings.host === '::') advertised = lanAddress();
   game.setBotBase(publicBase());
+  game.setJoinBase(publicBase());
   log.info(`listening on http://${settings.host}:${port}`);
   if (advertised !== settings.host) {
     log.info(`players on this network connect to http://${advertised}:${port}`);

@@ -2,7 +2,21 @@
 // Command line and environment settings. The command line wins over the environment
 // (WHOVOTE_<NAME>, e.g. WHOVOTE_PORT=4000), which wins over the defaults below.
 
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+
+// Where the state lives when no --data-dir is given: systemd's StateDirectory= when run as a
+// service, the checkout's server/data/ in a development checkout, else the XDG state folder
+// ($XDG_STATE_HOME/whovote-server, ~/.local/state/whovote-server), never the program's folder.
+function defaultDataDir(env = process.env, serverDir = path.join(__dirname, '..')) {
+  if (env.STATE_DIRECTORY) return env.STATE_DIRECTORY.split(':')[0];
+  if (fs.existsSync(path.join(serverDir, '..', '.git'))) return path.join(serverDir, 'data');
+  const stateHome = env.XDG_STATE_HOME && path.isAbsolute(env.XDG_STATE_HOME)
+    ? env.XDG_STATE_HOME
+    : path.join(os.homedir(), '.local', 'state');
+  return path.join(stateHome, 'whovote-server');
+}
 
 const OPTIONS = [
   // name, type, default, help
@@ -20,7 +34,7 @@ const OPTIONS = [
   ['host-wait', 'int', 10000, 'ms the room waits for a dropped host before another player hosts'],
   ['latest-version', 'string', '', 'newest app version; older ones are told to update'],
   ['min-version', 'string', '', 'oldest app version allowed; older ones must update'],
-  ['data-dir', 'string', path.join(__dirname, '..', 'data'), 'uploads, devices and the game state'],
+  ['data-dir', 'string', null, 'uploads, devices and the game state'],
   ['public-url', 'string', '', 'address players reach this server at (default: derived)'],
   ['snapshot-every', 'int', 2000, 'journal lines before the state is folded into a snapshot'],
   ['fsync', 'bool', false, 'fsync every journal line (survives power loss, costs a disk flush)'],
@@ -62,7 +76,8 @@ function helpText() {
   const lines = ['Usage: node server [options]', '', 'Options (environment WHOVOTE_<NAME> works too):'];
   for (const [name, type, def, help] of OPTIONS) {
     const arg = type === 'bool' ? '' : type === 'int' ? ' N' : ' TEXT';
-    const shownDefault = name === 'data-dir' ? 'server/data/' : JSON.stringify(def);
+    const shownDefault = name === 'data-dir'
+      ? 'server/data/ in a checkout, else the XDG state folder' : JSON.stringify(def);
     lines.push(`  --${(name + arg).padEnd(22)} ${help} (default ${shownDefault})`);
   }
   lines.push('  --help                 this text');
@@ -111,8 +126,8 @@ function parseSettings(argv, env = process.env) {
     throw new Error('--public-url must be like http://192.168.1.20:3000');
   }
   settings.publicUrl = settings.publicUrl.replace(/\/+$/, '');
-  settings.dataDir = path.resolve(settings.dataDir);
+  settings.dataDir = path.resolve(settings.dataDir === null ? defaultDataDir(env) : settings.dataDir);
   return { settings };
 }
 
-module.exports = { parseSettings, helpText };
+module.exports = { parseSettings, helpText, defaultDataDir };

@@ -52,7 +52,7 @@ class ServerProcess {
           const line = buffered.slice(0, nl);
           buffered = buffered.slice(nl + 1);
           this.log.push(line);
-          const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(line);
+          const m = /listening on http:\/\/[^\s/]+:(\d+)/.exec(line);
           if (m) {
             this.port = Number(m[1]);
             clearTimeout(timer);

@@ -5,6 +5,7 @@
 #include "app/LanguageOverridePreferences.h"
 #include "app/language/LanguageSelectorPopupView.h"
 #include "app/core/CustomLog.h"
+#include "app/core/JoinLink.h"
 #include "app/core/PreferenceHelper.h"
 #include "app/navigation/ViewManager.h"
 #include "app/navigation/ViewRegistry.h"
@@ -131,6 +132,22 @@ void App::ResolveSettings(const AppEnvironment& environment) {
     AppSettings::Sources sources;
     if (!_options.apiUrl.isEmpty()) sources.commandLine["api-url"] = _options.apiUrl.toStdString();
     if (!_options.socketUrl.isEmpty()) sources.commandLine["socket-url"] = _options.socketUrl.toStdString();
+    if (!_options.joinLink.isEmpty()) {
+        const JoinLink::Parsed link = JoinLink::Parse(_options.joinLink.toStdString());
+        if (!link.ok()) {
+            _joinLinkProblem = JoinLink::ProblemText(link.problem);
+            CustomLog::LogWarning(TAG, std::string("Join link refused (") + _joinLinkProblem + "); the servers stay as set");
+        } else {
+            _pendingJoinPin = link.pin;
+            // The link's server is the one this room lives on: it goes over every other source.
+            if (!link.socketUrl.empty()) {
+                sources.commandLine["socket-url"] = link.socketUrl;
+                sources.commandLine["api-url"] = link.apiUrl;
+            }
+            CustomLog::Log(TAG, "Join link to room " + link.pin +
+                                    (link.socketUrl.empty() ? std::string() : " on " + link.socketUrl));
+        }
+    }
     sources.environment = environment.environment ? *environment.environment : AppSettings::ProcessEnvironment();
     if (_platform.device) sources.settingsFile = _platform.device->ConfigPath() + "/settings.ini";
     _settings = AppSettings::Resolve(sources);

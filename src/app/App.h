@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Element;
@@ -82,6 +83,13 @@ public:
     // Until one is plugged in the events are logged and dropped.
     void SetGameAnalytics(IGameAnalytics* tracker);
 
+    // ---- A room's link (--join) -------------------------------------------------------------
+    // The room a checked link sent the player to, until the PIN screen takes it; empty: none.
+    const std::string& PendingJoinPin() const { return _pendingJoinPin; }
+    std::string TakePendingJoinPin() { return std::exchange(_pendingJoinPin, {}); }
+    // The translation key that explains why the link was refused, handed out once; empty: none.
+    std::string TakeJoinLinkProblem() { return std::exchange(_joinLinkProblem, {}); }
+
     // ---- Running --------------------------------------------------------------------------------
     // Runs the first frame (every component starts, the start-up screen shows) and applies the
     // debug --show/--popup requests. Start and SaveScreenshot call it; safe to call again.
@@ -122,4 +130,6 @@ private:
     CommonView* _commonView = nullptr;
     NetworkChecker* _networkChecker = nullptr;
     bool _booted = false;
+    std::string _pendingJoinPin;
+    std::string _joinLinkProblem;
 };

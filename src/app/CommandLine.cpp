@@ -30,6 +30,10 @@ CommandLine::CommandLine()
       _lang(QStringLiteral("lang"),
             QStringLiteral("App language for this run (da, de, en, ...); the stored language is left as it is."),
             QStringLiteral("CODE")),
+      _join(QStringLiteral("join"),
+            QStringLiteral("Join the room of this link (whovote://join/PIN?server=URL or http://SERVER/join/PIN): "
+                           "this run uses the link's server and goes from player entry straight into the room."),
+            QStringLiteral("LINK")),
       _debugShow(QStringLiteral("show"), QStringLiteral("Debug: show this screen after start-up."), QStringLiteral("VIEW")),
       _debugPopup(QStringLiteral("popup"), QStringLiteral("Debug: raise this popup after start-up (repeatable)."),
                   QStringLiteral("STATE")) {
@@ -45,6 +49,7 @@ CommandLine::CommandLine()
     _parser.addOption(_apiUrl);
     _parser.addOption(_socketUrl);
     _parser.addOption(_lang);
+    _parser.addOption(_join);
     _debugShow.setFlags(QCommandLineOption::HiddenFromHelp);
     _debugPopup.setFlags(QCommandLineOption::HiddenFromHelp);
     _parser.addOption(_debugShow);
@@ -172,6 +177,9 @@ std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& argument
             return std::nullopt;
         }
     }
+    // Checked by the App, which can explain a bad link in the game window (a link opened from
+    // the desktop has no terminal to print to).
+    if (_parser.isSet(_join)) o.joinLink = _parser.value(_join);
     if (_parser.isSet(_debugShow)) {
         o.debugShow = _parser.value(_debugShow);
         if (!DebugScenes::IsKnownView(o.debugShow)) {

@@ -21,6 +21,10 @@ struct CommandLineOptions {
     // Non-empty: the app language for this run. Nothing is stored: the stored language stays
     // as it was, and the game reads this one until the player picks a language in the game.
     QString language;
+    // Non-empty: a room's link (whovote://join/PIN?server=… or http://server/join/PIN) as it
+    // was given. The App checks it: a good one points this run at its server and takes the
+    // player into the room, a bad one is explained in a popup.
+    QString joinLink;
     // Debug (hidden from --help, see src/app/README.md): a screen to show and popups to raise
     // once the start-up screen is up, to look at them in a screenshot.
     QString debugShow;
@@ -62,6 +66,7 @@ private:
     QCommandLineOption _apiUrl;
     QCommandLineOption _socketUrl;
     QCommandLineOption _lang;
+    QCommandLineOption _join;
     QCommandLineOption _debugShow;
     QCommandLineOption _debugPopup;
 };

@@ -2,6 +2,7 @@
 
 #include "app/core/AppConstants.h"
 #include "app/core/CustomLog.h"
+#include "app/core/JoinLink.h"
 #include "app/core/PreferenceHelper.h"
 #include "engine/core/Waits.h"
 #include "net/socketio/Manager.h"
@@ -57,6 +58,7 @@ engine::Event<const std::string&, const std::string&> SocketHandlerManager::OnVo
 engine::Event<const std::string&, const std::string&, Vector2Data> SocketHandlerManager::OnBattleVoteCasted;
 engine::Event<const SocketModels::PlayerLeftData&> SocketHandlerManager::OnPlayerLeft;
 engine::Event<> SocketHandlerManager::OnHostChanged;
+engine::Event<const std::string&, const std::string&> SocketHandlerManager::OnRoomLink;
 
 SocketHandlerManager::SocketHandlerManager() = default;
 
@@ -141,6 +143,7 @@ void SocketHandlerManager::SetRootListeners() {
     // Additions of the reference server; a server without them simply never sends them.
     on("hostChanged", &SocketHandlerManager::OnHostChangedEvent, this);
     on("playerReconnected", &SocketHandlerManager::OnPlayerReconnected, this);
+    on("joinLink", &SocketHandlerManager::OnJoinLinkEvent, this);
 }
 
 void SocketHandlerManager::DisconnectRootAndCloseSocket() {
@@ -149,6 +152,8 @@ void SocketHandlerManager::DisconnectRootAndCloseSocket() {
     ClearCurrentSID();
     _resultArrivedShown = false;
     SetResultOut(false);
+    _roomLinkPin.clear();
+    _roomLinkUrl.clear();
     if (_root) {
         _root->OffAll();
         _root->Disconnect();
@@ -554,4 +559,26 @@ engine::Routine SocketHandlerManager::LeaveBattleRoutine() {
     co_await engine::WaitForSeconds(0.5);
     if (_services.popups) _services.popups->HideInfoPopup();
     if (_services.navigation) _services.navigation->ShowEnterPlayerView();
+}
+
+void SocketHandlerManager::OnJoinLinkEvent(const SocketJson& args) {
+    // {pin, url}: the url is shown to other people as a QR code, so it must be a room link
+    // of the same room, checked like any link from outside.
+    const auto& arg = FirstArg(args);
+    if (!arg.is_object() || !arg.contains("pin") || !arg["pin"].is_string() || !arg.contains("url") ||
+        !arg["url"].is_string()) {
+        CustomLog::LogWarning(TAG, "Dropped \"joinLink\": not {pin, url} texts: " + arg.dump().substr(0, 200));
+        return;
+    }
+    const std::string pin = arg["pin"].template get<std::string>();
+    const std::string url = arg["url"].template get<std::string>();
+    const JoinLink::Parsed link = JoinLink::Parse(url);
+    if (!link.ok() || link.pin != pin || url.rfind("http", 0) != 0) {
+        CustomLog::LogWarning(TAG, "Dropped \"joinLink\": not a web link of room " + pin.substr(0, 16));
+        return;
+    }
+    CustomSocketLog("joinLink", url);
+    _roomLinkPin = pin;
+    _roomLinkUrl = url;
+    OnRoomLink.Invoke(pin, url);
 }

@@ -40,6 +40,9 @@ public:
     // The host role moved (hand-over, or a rejoin that names another host); the store holds
     // the new host already. Screens with a host-only Continue re-check IsHost.
     static engine::Event<> OnHostChanged;
+    // The server's web link of a room (pin, url), checked; servers that do not send it leave
+    // the screens to make one from the socket address.
+    static engine::Event<const std::string&, const std::string&> OnRoomLink;
 
     using ManagerFactory = std::function<std::unique_ptr<socketio::Manager>(const socketio::ManagerOptions&)>;
 
@@ -64,6 +67,9 @@ public:
     void ClearCurrentSID() { _currentSID.clear(); }
     bool CheckSocketConnection() const;
     const std::string& CurrentSID() const { return _currentSID; }
+    // The last room link the server sent on this connection: its PIN and address (empty: none).
+    const std::string& RoomLinkPin() const { return _roomLinkPin; }
+    const std::string& RoomLinkUrl() const { return _roomLinkUrl; }
 
     void EmitDataOnRoot(EmitType eventName, const std::optional<nlohmann::ordered_json>& requestParams) override;
     void EmitDataOnSocket(socketio::Socket* socket, EmitType eventName,
@@ -98,6 +104,7 @@ public:
 
     // The error code of "the host removed you from this room".
     static constexpr int REMOVED_BY_HOST_CODE = 423;
+    void OnJoinLinkEvent(const SocketJson& args);
 
 protected:
     void Awake() override;
@@ -120,4 +127,5 @@ private:
     std::string _currentSID;
     bool _resultOut = false;        // a result (or the reconnection's "already shown") is on screen
     bool _resultArrivedShown = false; // the result-arrived overlay is up
+    std::string _roomLinkPin, _roomLinkUrl;
 };

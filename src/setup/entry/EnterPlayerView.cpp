@@ -258,6 +258,23 @@ void EnterPlayerView::OnEnable() {
         [this] { UploadImagePopupVisible(false); });
     _subscriptions += rectJoinButton->GetComponent<Button>()->OnClick.Subscribe([this] { OnJoinButtonClick(); });
     _subscriptions += rectCreateButton->GetComponent<Button>()->OnClick.Subscribe([this] { OnCreateButtonClicked(); });
+
+    // A room's link: a bad one is explained once; a good one goes on by itself when the player
+    // already has a name and picture, else when Continue is pressed.
+    if (App* app = App::Instance()) {
+        const std::string problem = app->TakeJoinLinkProblem();
+        if (!problem.empty()) {
+            if (CommonView* popups = Popups()) popups->ShowInfoPopup(problem, "Close");
+        } else if (!app->PendingJoinPin().empty() && IsValidName(inputPlayerName->GetText()) &&
+                   !_profileImagePath.empty()) {
+            StartRoutine(JoinFromLink());
+        }
+    }
+}
+
+Routine EnterPlayerView::JoinFromLink() {
+    co_await WaitForSeconds(ENTRY_SECONDS);
+    OnPlayerInputSubmit();
 }
 
 void EnterPlayerView::OnDisable() {
@@ -348,6 +365,11 @@ void EnterPlayerView::OnPlayerInputSubmit() {
     if (IsChoicePhase() || !IsValidName(name)) return;
 
     if (DataManager::Instance) DataManager::Instance->SetHostID("");
+    // Sent by a room's link: no choice to make, straight to that room.
+    if (App* app = App::Instance(); app && !app->PendingJoinPin().empty()) {
+        OnJoinButtonClick();
+        return;
+    }
     StartRoutine(TextsStep());
     rectContinueBtn->SetActive(false);
     PlayChoiceAnimations();

@@ -92,6 +92,7 @@ private:
     engine::Routine LogoStep();
     engine::Routine TextsStep();
     engine::Routine CropStep(QImage picture);
+    engine::Routine JoinFromLink();
     void PlayEntryAnimations();
     void PlayChoiceAnimations();
     void SetContinueInteractable(bool value);

@@ -20,6 +20,7 @@
 #include "platform/ISound.h"
 #include "setup/entry/widgets/PlayerPillData.h"
 #include "setup/room/PinFieldDisplay.h"
+#include "setup/room/RoomQrCode.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
@@ -59,6 +60,9 @@ constexpr double LOCK_BADGE_SIZE = 136;
 constexpr double LOADER_SIZE = 200;
 constexpr double LINE_HEIGHT = 90;
 constexpr double FIRST_LINE_Y = JoinGameView::FIELD_Y - PinFieldDisplay::FIELD_HEIGHT / 2 - 90;
+// The host's QR code of the room under the minimum-players line.
+constexpr double QR_SIZE = 520;
+constexpr double QR_Y = FIRST_LINE_Y - LINE_HEIGHT / 2 - 30 - (QR_SIZE + RoomQrCode::CAPTION_HEIGHT) / 2;
 
 Element* AddSprite(Element* parent, const QString& name, const char* sprite, double size) {
     Element* e = parent->AddChild(name);
@@ -184,6 +188,11 @@ void JoinGameView::Build() {
     txtHint = AddLine(rectColumn, QStringLiteral("txtHint"), FIRST_LINE_Y);
     LocalizedText::Attach(txtHint, TERM_HINT);
     txtMinPlayers = AddLine(rectColumn, QStringLiteral("txtMinPlayers"), FIRST_LINE_Y - LINE_HEIGHT);
+
+    _qrCode = RoomQrCode::Create(rectColumn, QStringLiteral("rectQrCode"), QR_SIZE);
+    rectQrCode = _qrCode->GetElement();
+    rectQrCode->SetAnchor({0.5, 0});
+    rectQrCode->SetAnchoredPosition({0, QR_Y});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,10 +234,29 @@ void JoinGameView::OnEnable() {
     imgLogo->SetActive(!createPin);
     imgLogo->SetScale(0.0);
     txtMinPlayers->SetAnchoredPositionY(createPin ? FIRST_LINE_Y : FIRST_LINE_Y - LINE_HEIGHT);
+    // The host's code comes with the PIN, in the reveal.
+    _qrCode->ShowRoom(std::string());
+    rectQrCode->SetActive(createPin);
+    rectQrCode->SetAnchoredPosition({0, QR_Y});
 
     PlayEntry();
     // Keys typed while the field is still coming in are the PIN's, not the screen's underneath.
     if (!createPin) StartRoutine(FocusField());
+    if (!createPin && App::Instance() && !App::Instance()->PendingJoinPin().empty()) StartRoutine(JoinFromLink());
+}
+
+Routine JoinGameView::JoinFromLink() {
+    // The join request is dropped unless the connection is up; the loader shows until it is.
+    while (!(SocketHandlerManager::Instance && SocketHandlerManager::Instance->CheckSocketConnection()))
+        co_await NextFrame();
+    App* app = App::Instance();
+    if (!app) co_return;
+    const std::string pin = app->TakePendingJoinPin();
+    if (pin.empty()) co_return;
+    CustomLog::Log(TAG, "Joining room " + pin + " from its link");
+    // As if typed: the sixth character sends the join.
+    _pinField->Field()->SetText(QString::fromStdString(pin));
+    _pinField->Refresh();
 }
 
 Routine JoinGameView::FocusField() {
@@ -247,7 +275,7 @@ void JoinGameView::StopAnimations() {
     Tweens* tweens = TweenManagerOf(this);
     if (!tweens) return;
     for (Element* e : {rectScreen, rectTextTitle, imgLogo, rectGamePin, inputFieldGamePin, rectBtnBack, rectPlayerPill,
-                       rectLoaderSingle})
+                       rectLoaderSingle, rectQrCode})
         tweens->Kill(e);
     if (_playerPill && _playerPill->rectTransformChild) tweens->Kill(_playerPill->rectTransformChild);
 }
@@ -330,11 +358,14 @@ Routine JoinGameView::PinReveal() {
     imgPlaceStrips->SetActive(true);
     SetPinColors(colorValidPinText, colorValidInputFieldBG, colorValidPlaceStripes);
     PlaySound(audioClipPinReveal);
+    _qrCode->ShowRoom(_generatedPin);
+    if (Tweens* tweens = TweenManagerOf(this)) tweens->Scale(rectQrCode, 1.0, design::motion::pop).From(0.0).SetEase(Ease::OutBack);
     TiltAndShake(FIELD_TILT, [this] {
         Tweens* tweens = TweenManagerOf(this);
         if (!tweens) return;
         const double canvasHeight = GetEngine()->CanvasSize().y;
         tweens->AnchorPosY(rectGamePin, -canvasHeight - rectGamePin->Height(), EXIT_SECONDS);
+        tweens->AnchorPosY(rectQrCode, -rectQrCode->Height(), EXIT_SECONDS);
         tweens->AnchorPosY(inputFieldGamePin, -inputFieldGamePin->Height(), EXIT_SECONDS).OnComplete([] {
             if (ViewManager* views = ViewManager::Instance) views->ShowLobbyView();
         });

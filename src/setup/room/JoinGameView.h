@@ -12,6 +12,7 @@
 
 namespace engine { class Element; }
 class PinFieldDisplay;
+class RoomQrCode;
 class PlayerPillData;
 
 // The room PIN screen, an overlay over the current screen. Host mode (createPin): the server
@@ -75,6 +76,7 @@ public:
     const std::string& GeneratedPin() const { return _generatedPin; }
     engine::Vector2 OriginalPosition() const { return _originalPosition; }
     PinFieldDisplay* PinField() const { return _pinField; }
+    RoomQrCode* QrCode() const { return _qrCode; }
 
 protected:
     void OnEnable() override;
@@ -85,6 +87,7 @@ private:
     void PlaceOffScreen();
     void PlayEntry();
     engine::Routine FocusField();
+    engine::Routine JoinFromLink();
     engine::Routine PinReveal();
     engine::Routine CorrectPinFeedback();
     // The field tilts to `angle`, shakes, then runs `then` (if any).
@@ -126,4 +129,6 @@ private:
     PlayerPillData* _playerPill = nullptr;
     engine::Element* rectLoaderFull = nullptr;
     engine::Element* rectLoaderSingle = nullptr;
+    engine::Element* rectQrCode = nullptr;
+    RoomQrCode* _qrCode = nullptr;
 };

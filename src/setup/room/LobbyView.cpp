@@ -22,6 +22,7 @@
 #include "platform/IReachability.h"
 #include "setup/entry/widgets/PlayerPillData.h"
 #include "setup/room/PinFieldDisplay.h"
+#include "setup/room/RoomQrCode.h"
 #include "setup/room/RoomLook.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
@@ -59,6 +60,10 @@ constexpr double HINT_Y = -670;
 constexpr double MIN_PLAYERS_Y = -750;
 constexpr double LINE_HEIGHT = 80;
 constexpr double LIST_TOP = 830;
+// The host's QR code of the room sits under the PIN; the lines and the list move down for it.
+constexpr double QR_SIZE = 520;
+constexpr double QR_TOP = 620;
+constexpr double QR_BLOCK = QR_SIZE + RoomQrCode::CAPTION_HEIGHT + 40;
 constexpr double PILL_GAP = 20;
 
 const char* GameStateName(GameState state) {
@@ -146,11 +151,16 @@ void LobbyView::Build() {
                       roomlook::WithAlpha(design::inkOnDark, 0.85));
     txtMinPlayers = AddLine(rectColumn, QStringLiteral("txtMinPlayers"), MIN_PLAYERS_Y, design::type::body, design::accent);
 
+    _qrCode = RoomQrCode::Create(rectColumn, QStringLiteral("rectQrCode"), QR_SIZE);
+    rectQrCode = _qrCode->GetElement();
+    rectQrCode->SetAnchor({0.5, 1});
+    rectQrCode->SetPivot({0.5, 1});
+    rectQrCode->SetAnchoredPosition({0, -QR_TOP});
+    rectQrCode->SetActive(false);
+
     // The pills in a list that scrolls once the room outgrows the screen.
     rectPlayerList = rectColumn->AddChild(QStringLiteral("rectPlayerList"));
     rectPlayerList->SetAnchors({0, 0}, {1, 1});
-    rectPlayerList->SetSizeDelta({0, -(LIST_TOP + design::margin)});
-    rectPlayerList->SetAnchoredPosition({0, (design::margin - LIST_TOP) / 2});
     rectPlayerList->AddComponent<RectMask>();
     // Clear, but it takes the presses: a drag anywhere over the pills scrolls them.
     rectPlayerList->AddComponent<Image>()->SetColor(QColor(0, 0, 0, 0));
@@ -164,6 +174,7 @@ void LobbyView::Build() {
     scroll->SetHorizontal(false);
 
     const double pitch = PlayerPillData::HEIGHT + PILL_GAP;
+    LayOut(false);
     for (int i = 0; i < PILL_COUNT; ++i) {
         PlayerPillData* pill = PlayerPillData::Create(rectPlayerListContent, QStringLiteral("PlayerPill%1").arg(i + 1));
         Element* e = pill->GetElement();
@@ -287,6 +298,15 @@ void LobbyView::ShowRosterWithoutSlide() {
     FitList();
 }
 
+void LobbyView::LayOut(bool withQrCode) {
+    const double shift = withQrCode ? QR_BLOCK : 0;
+    txtHint->SetAnchoredPositionY(HINT_Y - shift);
+    txtMinPlayers->SetAnchoredPositionY(MIN_PLAYERS_Y - shift);
+    const double top = LIST_TOP + shift;
+    rectPlayerList->SetSizeDelta({0, -(top + design::margin)});
+    rectPlayerList->SetAnchoredPosition({0, (design::margin - top) / 2});
+}
+
 void LobbyView::FitList() {
     const int shown = VisiblePillCount();
     rectPlayerListContent->SetSizeDelta({0, shown * (PlayerPillData::HEIGHT + PILL_GAP)});
@@ -321,6 +341,10 @@ void LobbyView::ApplyHostRole() {
     _minPlayer = host && game ? game->GetMinPlayers() : AppConstants::MIN_PLAYER;
     LocalizedText::Attach(txtMinPlayers, TERM_MIN_PLAYERS, {{"MinPlayer", std::to_string(_minPlayer)}});
     LocalizedText::Attach(txtHint, host ? TERM_HINT_HOST : TERM_HINT_GUEST);
+    // The host holds the room's code up to the others' cameras (a new host too).
+    LayOut(host);
+    _qrCode->ShowRoom(host ? PreferenceHelper::GetInstance().GetGamePin() : std::string());
+    rectQrCode->SetActive(host && !_qrCode->Link().empty());
 }
 
 void LobbyView::OnContinueButtonClick() {

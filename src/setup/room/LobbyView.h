@@ -9,6 +9,7 @@
 
 namespace engine { class Element; }
 class PinFieldDisplay;
+class RoomQrCode;
 class PlayerPillData;
 
 // The waiting room between the PIN screen and the first question: a list of player pills that
@@ -48,6 +49,7 @@ public:
     bool CanStartGame() const { return _canStartGame; }
     int MinPlayer() const { return _minPlayer; }
     const std::vector<PlayerPillData*>& Pills() const { return arrPlayerPill; }
+    RoomQrCode* QrCode() const { return _qrCode; }
     // How many pills are shown.
     int VisiblePillCount() const;
 
@@ -67,6 +69,8 @@ private:
     // The host's minimum and hint as this phone's role says.
     void ApplyHostRole();
     void FitList();
+    // The lines and the list under the PIN, with room for the QR code or without.
+    void LayOut(bool withQrCode);
     static engine::Routine LeaveRoutine();
 
     bool _canStartGame = true;
@@ -85,4 +89,6 @@ private:
     std::vector<PlayerPillData*> arrPlayerPill;
     engine::Element* btnContinue = nullptr;
     engine::Element* btnClose = nullptr;
+    engine::Element* rectQrCode = nullptr;
+    RoomQrCode* _qrCode = nullptr;
 };
