@@ -246,8 +246,9 @@ void JoinGameView::OnEnable() {
 }
 
 Routine JoinGameView::JoinFromLink() {
-    // The join request is dropped unless the connection is up; the loader shows until it is.
-    while (!(SocketHandlerManager::Instance && SocketHandlerManager::Instance->CheckSocketConnection()))
+    // A join sent before the server has acknowledged the connection would be dropped; the
+    // loader shows until it has.
+    while (!SocketHandlerManager::Instance || SocketHandlerManager::Instance->CurrentSID().empty())
         co_await NextFrame();
     App* app = App::Instance();
     if (!app) co_return;
