@@ -50,6 +50,9 @@ CommandLine::CommandLine()
     _parser.addOption(_socketUrl);
     _parser.addOption(_lang);
     _parser.addOption(_join);
+    // What the desktop passes when a whovote: link is opened (the desktop entry's "%u").
+    _parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A room's link, as --join takes it."),
+                                  QStringLiteral("[LINK]"));
     _debugShow.setFlags(QCommandLineOption::HiddenFromHelp);
     _debugPopup.setFlags(QCommandLineOption::HiddenFromHelp);
     _parser.addOption(_debugShow);
@@ -179,7 +182,13 @@ std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& argument
     }
     // Checked by the App, which can explain a bad link in the game window (a link opened from
     // the desktop has no terminal to print to).
+    const QStringList positional = _parser.positionalArguments();
+    if (positional.size() > 1 || (positional.size() == 1 && _parser.isSet(_join))) {
+        std::fputs("whovote: give one room link, either with --join or on its own\n", stderr);
+        return std::nullopt;
+    }
     if (_parser.isSet(_join)) o.joinLink = _parser.value(_join);
+    else if (!positional.isEmpty()) o.joinLink = positional.front();
     if (_parser.isSet(_debugShow)) {
         o.debugShow = _parser.value(_debugShow);
         if (!DebugScenes::IsKnownView(o.debugShow)) {

@@ -29,6 +29,11 @@ TEST(CommandLineTest, ProfileLanguageAddressesAndDebugNamesAreChecked) {
         {{"--show", "NoSuchView"}, false},
         {{"--popup", "loader", "--popup", "info-two"}, true},
         {{"--popup", "fireworks"}, false},
+        // A link is checked by the App (which can show why it is refused), not here.
+        {{"--join", "not a link"}, true},
+        {{"whovote://join/K7Q2ZD"}, true},
+        {{"--join", "whovote://join/K7Q2ZD", "whovote://join/ABCDEF"}, false},
+        {{"whovote://join/K7Q2ZD", "whovote://join/ABCDEF"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -53,6 +58,14 @@ TEST(CommandLineTest, ValuesReachTheOptions) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->profile, "default");
     EXPECT_TRUE(d->language.isEmpty());
+    EXPECT_TRUE(d->joinLink.isEmpty());
+    // The desktop opens a link as the one argument; --join says the same.
+    for (const QStringList& args : {QStringList{"whovote", "whovote://join/K7Q2ZD?server=http://h:1"},
+                                    QStringList{"whovote", "--join", "whovote://join/K7Q2ZD?server=http://h:1"}}) {
+        const auto j = CommandLine().Parse(args);
+        ASSERT_TRUE(j);
+        EXPECT_EQ(j->joinLink, "whovote://join/K7Q2ZD?server=http://h:1");
+    }
 }
 
 } // namespace
