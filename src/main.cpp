@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     // The name the per-profile folders (QStandardPaths) are made from.
     QApplication::setApplicationName(QStringLiteral("whovote"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Whovote"));
+    // No display name: Qt would add it to every window title ("Whovote — alice — Whovote").
     QApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
+    // The desktop entry it was started from (its icon in the task bar on Wayland), and the mark.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.whovote.Whovote"));
+    QApplication::setWindowIcon(App::AppIcon());
 
     CommandLine commandLine;
     const auto options = commandLine.Parse(QApplication::arguments());

@@ -2,6 +2,7 @@
 
 #include "app/DebugScenes.h"
 #include "app/GameAnalyticsHook.h"
+#include "app/WindowPlacement.h"
 #include "app/LanguageOverridePreferences.h"
 #include "app/language/LanguageSelectorPopupView.h"
 #include "app/core/CustomLog.h"
@@ -20,11 +21,14 @@
 #include "engine/core/FrameDriver.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/Sprite.h"
 #include "platform/qt/QtPlatform.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
+#include <QIcon>
 #include <QImageWriter>
+#include <QPixmap>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -68,6 +72,8 @@ App::App(const CommandLineOptions& options, AppEnvironment environment) : _optio
 App::~App() {
     if (_driver) _driver->Stop();
     _driver.reset();
+    // Where the player left the window, for the profile's next start.
+    if (_window && _window->isVisible()) WindowPlacement::Save(WindowFile(), _window->geometry());
     _window.reset();
     // Components first (they reach the store, the overlays and the preferences), then the
     // store, then the services they all used.
@@ -246,6 +252,19 @@ void App::WireServices(AppEnvironment& environment) {
     StartupServices::Wire(*this);
 }
 
+QString App::WindowFile() const {
+    const std::string folder = _platform.device ? _platform.device->ConfigPath() : std::string();
+    return folder.empty() ? QString() : QString::fromStdString(folder) + QStringLiteral("/window.ini");
+}
+
+QIcon App::AppIcon() {
+    QIcon icon;
+    const engine::Sprite logo = engine::Sprite::Load(QStringLiteral("ui/logo"));
+    if (logo.IsNull()) return icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(logo.Rasterize({size, size})));
+    return icon;
+}
+
 // ---- Running ---------------------------------------------------------------------------------
 
 void App::Boot() {
@@ -261,6 +280,11 @@ void App::Start() {
     Boot();
     if (!_options.headless) {
         _window = std::make_unique<engine::EngineWindow>(*_engine);
+        // "Whovote — alice": several players on one desktop tell their windows apart.
+        if (_options.profile != QLatin1String("default"))
+            _window->setTitle(QStringLiteral("Whovote \u2014 ") + _options.profile);
+        _window->setIcon(AppIcon());
+        WindowPlacement::Apply(*_window, double(_options.screenWidth) / _options.screenHeight, WindowFile());
         _window->show();
     }
     _driver = std::make_unique<engine::FrameDriver>(*_engine);

@@ -6,6 +6,7 @@
 #include "net/dispatch/SocketHandlerManager.h"
 #include "platform/Platform.h"
 
+#include <QIcon>
 #include <QString>
 #include <map>
 #include <memory>
@@ -101,6 +102,9 @@ public:
     // written.
     bool SaveScreenshot(const QString& path, double settleSeconds = 2.0);
 
+    // The app's mark at the usual icon sizes (window, task bar).
+    static QIcon AppIcon();
+
 private:
     void BuildPlatform(AppEnvironment& environment);
     void BindPreferences();
@@ -108,6 +112,8 @@ private:
     void BuildState();
     void BuildViews();
     void WireServices(AppEnvironment& environment);
+    // The profile's window.ini (the window's last place and size); empty without a device.
+    QString WindowFile() const;
 
     static inline App* _instance = nullptr;
 

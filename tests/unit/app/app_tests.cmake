@@ -8,4 +8,5 @@ whovote_add_test(app_tests
     ${CMAKE_CURRENT_LIST_DIR}/NetworkCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowPlacementTest.cpp
   LIBS whovote_app whovote_platform_fakes whovote_test_support)
