@@ -33,6 +33,7 @@ async function enterPlayer(ctx, c, name, choice) {
   await until(async () => !(await c.state()).loader, 'the picture upload to finish');
   await c.type('EnterPlayerView/inputPlayerName', name);
   await c.click('EnterPlayerView/rectContinueBtn');
+  if (!choice) return; // a room's link goes on without the choice
   await settle(c, 60);
   await c.click(choice === 'create' ? 'EnterPlayerView/rectCreateButton' : 'EnterPlayerView/rectJoinButton');
 }
