@@ -72,7 +72,11 @@ class Game {
     this.settings = settings;
     this.bank = bank;
     this.store = store;
-    this.out = out;
+    // Whatever goes out waits until the changes made before it are durable, in order.
+    this.out = {
+      send: (...a) => { store.whenDurable(() => out.send(...a)); return true; },
+      error: (...a) => store.whenDurable(() => out.error(...a)),
+    };
     this.log = log;
     this.now = now;
     this.rand = rand;
@@ -85,29 +89,42 @@ class Game {
     this.handOverDue = new Set(); // pins whose host wait ran out with nobody to take over
     this.canHost = new Set(); // players whose client takes "hostChanged" (its connection said so)
     this.botBase = '';
+    if (store.setRoomCounter) store.setRoomCounter(() => this.state.rooms.size);
+    if (store.setStateSource) store.setStateSource(() => R.stateToJSON(this.state));
   }
 
   // --- lifecycle ---------------------------------------------------------------------------
 
-  restore() {
+  // Loads what is sound, room by room: a room that fails its checks is left out with an error
+  // line and the file it came from is set aside, the others play on.
+  restore({ worker = false } = {}) {
     const { rooms, changes } = this.store.load();
     this.state = R.stateFromJSON(rooms);
-    let skipped = 0;
-    for (const c of changes) if (!R.applyChange(this.state, c)) skipped += 1;
+    for (const r of this.state.rejected) this.log.error(`store: saved room ${r.pin} left out: ${r.why}`);
+    if (this.state.rejected.length) this.store.markSnapshotDamaged(`held ${this.state.rejected.length} room(s) that could not be used`);
+    const { malformed, skipped, dropped } = R.replay(this.state, changes);
+    for (const r of dropped) this.log.error(`store: room ${r.pin} left out after its journal: ${r.why}`);
+    if (malformed) this.log.error(`store: ${malformed} journal change(s) were malformed and left out`);
     if (skipped) this.log.warn(`store: ${skipped} journal changes did not fit the saved state and were skipped`);
-    this.store.snapshot(R.stateToJSON(this.state));
+    if (malformed || dropped.length) this.store.markJournalDamaged();
+    const body = this.store.snapshot(R.stateToJSON(this.state));
+    if (worker) this.store.startWorker(body);
     const count = this.state.rooms.size;
     this.log.info(`store: restored ${count} room(s) from ${rooms.length ? 'snapshot' : 'nothing'} + ${changes.length} journal change(s)`);
-    for (const room of this.state.rooms.values()) {
-      for (const s of room.seats) {
-        if (s.bot) continue;
-        this.restartPending.add(s.id);
-        this.startGrace(room, s.id);
-      }
-      // Nobody is connected after a restart, the host included: its wait starts now.
-      this.armHostWait(room);
-      this.resumeTimers(room);
+    for (const room of this.state.rooms.values()) this.resumeRoom(room);
+  }
+
+  // A room that comes back from storage: every seat counts as away until its player rejoins,
+  // within the grace period counted from now.
+  resumeRoom(room) {
+    for (const s of room.seats) {
+      if (s.bot) continue;
+      this.restartPending.add(s.id);
+      this.startGrace(room, s.id);
     }
+    // Nobody is connected after a restart, the host included: its wait starts now.
+    this.armHostWait(room);
+    this.resumeTimers(room);
   }
 
   // Re-arms what a restart lost: the question's deadline (counted from its original start),
@@ -129,13 +146,14 @@ class Game {
     }
   }
 
-  stop() {
+  async stop() {
     for (const t of this.graceTimers.values()) clearTimeout(t);
     this.graceTimers.clear();
     for (const t of this.hostTimers.values()) clearTimeout(t);
     this.hostTimers.clear();
     for (const pin of [...this.roomTimers.keys()]) this.clearRoomTimers(pin);
     try {
+      if (this.store.stopWorker) await this.store.stopWorker();
       this.store.snapshot(R.stateToJSON(this.state));
     } catch (err) {
       this.log.error(`store: final snapshot failed: ${err.message}`);
@@ -144,21 +162,9 @@ class Game {
   }
 
   commit(change) {
-    try {
-      this.store.append(change);
-    } catch (err) {
-      // Keep the game going in memory; the log says durability is gone until the disk is back.
-      this.log.error(`store: journal write failed (${err.message}); change ${change.op} is in memory only`);
-    }
+    this.store.append(change);
     const ok = R.applyChange(this.state, change);
     if (!ok) this.log.error(`state: change ${change.op} for room ${change.room} did not apply`);
-    if (this.store.dueForSnapshot(this.state.rooms.size)) {
-      try {
-        this.store.snapshot(R.stateToJSON(this.state));
-      } catch (err) {
-        this.log.error(`store: snapshot failed: ${err.message}`);
-      }
-    }
     return ok;
   }
 

@@ -118,23 +118,207 @@ function applyChange(state, c) {
       });
       return true;
     }
+    case 'update': {
+      // A generic room change for fields that need no rule of their own: `set` is merged into
+      // the room, or into the seat `seat` when given. The result is checked like a loaded room.
+      if (!room || !isPlainObject(c.set)) return false;
+      const target = c.seat === undefined ? room : seat(room, c.seat);
+      if (!target) return false;
+      const keys = Object.keys(c.set);
+      if (keys.some((k) => FIXED_KEYS.has(k))) return false;
+      const before = keys.map((k) => [k, Object.prototype.hasOwnProperty.call(target, k), target[k]]);
+      for (const k of keys) target[k] = c.set[k];
+      if (validateRoom(room) === null) return true;
+      for (const [k, had, v] of before) if (had) target[k] = v; else delete target[k];
+      return false;
+    }
     default:
       return false;
   }
+}
+
+// Keys no generic update may touch: identity, and what the own ops keep consistent.
+const FIXED_KEYS = new Set(['__proto__', 'constructor', 'prototype', 'pin', 'id', 'seats', 'phase', 'current', 'plan', 'history']);
+
+// --- checks for what comes back from disk or another node --------------------------------
+
+const ID = /^[A-Za-z0-9_-]{1,160}$/;
+const PIN = /^[A-Za-z0-9]{1,16}$/;
+
+function isPlainObject(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+const isText = (v) => typeof v === 'string';
+const isCount = (v) => Number.isInteger(v) && v >= 0;
+const isTime = (v) => typeof v === 'number' && Number.isFinite(v);
+const isType = (v) => v === 1 || v === 2 || v === 3;
+
+function isTexts(v) {
+  return isPlainObject(v) && Object.values(v).every(isText);
+}
+
+function isLocation(v) {
+  return v === null || (isPlainObject(v) && isTime(v.x) && isTime(v.y));
+}
+
+function isPerson(p) {
+  return isPlainObject(p) && isText(p.id) && ID.test(p.id) && isText(p.name) && isText(p.profile);
+}
+
+function planProblem(plan) {
+  if (!Array.isArray(plan) || plan.length === 0) return 'no plan';
+  for (const q of plan) if (!isPlainObject(q) || !isType(q.type) || !isTexts(q.que)) return 'a planned question is malformed';
+  return null;
+}
+
+function currentProblem(room) {
+  const cur = room.current;
+  if (!isPlainObject(cur)) return 'current question is malformed';
+  if (!Number.isInteger(cur.queNo) || cur.queNo < 1 || cur.queNo > room.plan.length) return 'current question number is outside the plan';
+  if (!isType(cur.type) || !isTexts(cur.que) || !isTime(cur.startedAt)) return 'current question is malformed';
+  if (!Array.isArray(cur.players) || !cur.players.every(isText)) return 'current players are malformed';
+  if (cur.candidates !== undefined && (!Array.isArray(cur.candidates) || !cur.candidates.every(isPerson))) return 'battle candidates are malformed';
+  if (cur.type === 3 && (cur.players.length !== 2 || !Array.isArray(cur.candidates) || cur.candidates.length !== 2)) return 'a battle without its pair';
+  if (!Array.isArray(cur.votes)) return 'votes are malformed';
+  const voters = new Set();
+  for (const v of cur.votes) {
+    if (!isPlainObject(v) || !isText(v.userId) || !isText(v.votedTo) || !isLocation(v.location)) return 'a vote is malformed';
+    if (voters.has(v.userId)) return 'a player voted twice';
+    voters.add(v.userId);
+  }
+  const r = cur.result;
+  if (r !== null && r !== undefined) {
+    if (!isPlainObject(r) || !isText(r.winner) || !isCount(r.totalVotes) || !Array.isArray(r.users)) return 'result is malformed';
+    for (const u of r.users) if (!isPlainObject(u) || !isText(u.id) || !Array.isArray(u.votes) || !isCount(u.voteCount)) return 'result is malformed';
+  }
+  return null;
+}
+
+// Why a room as stored cannot be played on, or null when it can. Fields this check does not
+// know are left alone, so a newer writer's additions pass.
+function validateRoom(room) {
+  if (!isPlainObject(room)) return 'not an object';
+  if (!isText(room.pin) || !PIN.test(room.pin)) return 'no valid PIN';
+  if (!Array.isArray(room.seats) || room.seats.length === 0) return 'no seats';
+  const ids = new Set();
+  for (const s of room.seats) {
+    if (!isPerson(s) || !isText(s.lang) || typeof s.bot !== 'boolean') return 'a seat is malformed';
+    if (ids.has(s.id)) return `seat ${s.id} is taken twice`;
+    ids.add(s.id);
+  }
+  const host = room.seats.find((s) => s.id === room.host);
+  if (!host || host.bot) return 'the host has no seat';
+  if (!isText(room.level) || !isText(room.theme)) return 'level or theme missing';
+  if (!isCount(room.botsWanted) || !isCount(room.botsAdded)) return 'bot counts are malformed';
+  if (!Array.isArray(room.plan) || !Array.isArray(room.history)) return 'plan or history is malformed';
+  for (const h of room.history) {
+    if (!isPlainObject(h) || !Number.isInteger(h.queNo) || !isTexts(h.que) || !isCount(h.totalVotes) || !Array.isArray(h.counts)) return 'history is malformed';
+    for (const c of h.counts) if (!Array.isArray(c) || c.length !== 2 || !isText(c[0]) || !isCount(c[1])) return 'history is malformed';
+  }
+  if (room.phase === 'lobby') {
+    if (room.current !== null && room.current !== undefined) return 'a lobby with a question';
+    return null;
+  }
+  if (room.phase !== 'running') return 'unknown phase';
+  const plan = planProblem(room.plan);
+  if (plan) return `a running game with ${plan}`;
+  if (room.totalQuestions !== room.plan.length || !isTime(room.timeLimit) || room.timeLimit <= 0) return 'game settings are malformed';
+  if (room.current === null || room.current === undefined) return null; // the first question is asked again
+  return currentProblem(room);
+}
+
+// Why a journal line cannot be applied, or null. Only the shape: whether it fits the state is
+// applyChange's question. Ops this check does not know are left to applyChange.
+const CHANGE_SHAPES = {
+  create: (c) => isText(c.host) && ID.test(c.host) && isText(c.name) && isText(c.profile) && isText(c.lang)
+    && isText(c.level) && isText(c.theme) && (c.botsWanted === undefined || isCount(c.botsWanted)),
+  join: (c) => isText(c.id) && ID.test(c.id) && isText(c.name) && isText(c.profile) && isText(c.lang),
+  leave: (c) => isText(c.id),
+  kick: (c) => isText(c.id),
+  host: (c) => isText(c.id) && (c.from === undefined || isText(c.from)),
+  close: () => true,
+  start: (c) => planProblem(c.plan) === null && isTime(c.timeLimit) && c.timeLimit > 0,
+  ask: (c) => Number.isInteger(c.queNo) && c.queNo >= 1 && isType(c.type) && isTexts(c.que) && isTime(c.startedAt)
+    && Array.isArray(c.players) && c.players.every(isText)
+    && (c.candidates === undefined || (Array.isArray(c.candidates) && c.candidates.every(isPerson))),
+  vote: (c) => Number.isInteger(c.queNo) && isText(c.userId) && isText(c.votedTo) && isLocation(c.location),
+  result: (c) => Number.isInteger(c.queNo) && isPlainObject(c.result) && isText(c.result.winner)
+    && isCount(c.result.totalVotes) && Array.isArray(c.result.users)
+    && c.result.users.every((u) => isPlainObject(u) && isText(u.id) && Array.isArray(u.votes) && isCount(u.voteCount)),
+  update: (c) => isPlainObject(c.set) && (c.seat === undefined || isText(c.seat)),
+};
+
+function validateChange(c) {
+  if (!isPlainObject(c) || !Number.isInteger(c.seq) || !isText(c.op)) return 'not a change';
+  if (!isText(c.room) || !PIN.test(c.room)) return 'no valid room';
+  const shape = Object.prototype.hasOwnProperty.call(CHANGE_SHAPES, c.op) ? CHANGE_SHAPES[c.op] : null;
+  if (shape && !shape(c)) return `a malformed ${c.op}`;
+  return null;
 }
 
 function stateToJSON(state) {
   return [...state.rooms.values()];
 }
 
+// Rebuilds the state from stored rooms, room by room: a room that fails its checks, or whose
+// seat another room already holds, is left out and reported in `rejected` ({pin, why}).
 function stateFromJSON(rooms) {
   const state = emptyState();
-  for (const room of rooms) {
-    if (!room || typeof room.pin !== 'string' || !Array.isArray(room.seats)) continue;
+  const rejected = [];
+  for (const room of Array.isArray(rooms) ? rooms : []) {
+    const pin = isPlainObject(room) && isText(room.pin) ? room.pin.slice(0, 16) : '?';
+    let why = validateRoom(room);
+    if (!why && state.rooms.has(room.pin)) why = 'the PIN is there twice';
+    if (!why) {
+      const taken = room.seats.find((s) => state.seatOf.has(s.id));
+      if (taken) why = `player ${taken.id} is seated in room ${state.seatOf.get(taken.id)} too`;
+    }
+    if (why) {
+      rejected.push({ pin, why });
+      continue;
+    }
+    if (room.current && room.current.candidates === undefined) room.current.candidates = [];
+    if (room.current && room.current.result === undefined) room.current.result = null;
     state.rooms.set(room.pin, room);
     for (const s of room.seats) state.seatOf.set(s.id, room.pin);
   }
+  state.rejected = rejected;
   return state;
+}
+
+// Applies journal lines to a loaded state: a line whose shape is wrong is left out (and
+// counted in `malformed`), one that does not fit the state changes nothing (`skipped`). A room
+// a line left unplayable is dropped whole rather than kept half-changed.
+function replay(state, changes) {
+  let malformed = 0;
+  let skipped = 0;
+  const touched = new Set();
+  for (const c of changes) {
+    if (validateChange(c)) {
+      malformed += 1;
+      continue;
+    }
+    let ok = false;
+    try {
+      ok = applyChange(state, c);
+    } catch {
+      ok = false;
+      malformed += 1;
+    }
+    if (!ok) skipped += 1;
+    touched.add(c.room);
+  }
+  const dropped = [];
+  for (const pin of touched) {
+    const room = state.rooms.get(pin);
+    if (!room) continue;
+    const why = validateRoom(room);
+    if (!why) continue;
+    for (const s of room.seats || []) if (state.seatOf.get(s && s.id) === pin) state.seatOf.delete(s.id);
+    state.rooms.delete(pin);
+    dropped.push({ pin, why });
+  }
+  return { malformed, skipped, dropped };
 }
 
 // --- payloads the client decodes -------------------------------------------------------
@@ -226,6 +410,6 @@ function better(a, b) {
 }
 
 module.exports = {
-  emptyState, applyChange, stateToJSON, stateFromJSON, seat, wasRemoved,
+  emptyState, applyChange, stateToJSON, stateFromJSON, replay, validateRoom, validateChange, seat, wasRemoved,
   joinedPlayers, availPlayers, questionPayload, computeResult, computeAwards,
 };

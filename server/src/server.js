@@ -42,7 +42,7 @@ async function startServer(settings) {
     },
   };
   const game = new Game({ settings, bank, store, out, log });
-  game.restore();
+  game.restore({ worker: true });
 
   let advertised = settings.host;
   const app = createRestApp({ settings, log, baseUrlFor: (req) => baseUrlFor(req) });
@@ -123,10 +123,7 @@ async function startServer(settings) {
   let stopping = null;
   function stop() {
     if (!stopping) {
-      stopping = new Promise((resolve) => {
-        game.stop();
-        io.close(() => resolve());
-      });
+      stopping = game.stop().then(() => new Promise((resolve) => io.close(() => resolve())));
     }
     return stopping;
   }

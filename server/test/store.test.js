@@ -65,6 +65,7 @@ test('a crash between snapshot and journal reset replays nothing twice', () => {
   const state = R.emptyState();
   play(store, state, CHANGES);
   // Snapshot written, journal not yet emptied: put the old journal back.
+  store.flushNow();
   const journal = fs.readFileSync(path.join(dir, 'journal.jsonl'));
   store.snapshot(R.stateToJSON(state));
   fs.writeFileSync(path.join(dir, 'journal.jsonl'), journal);
@@ -90,7 +91,8 @@ test('a damaged snapshot or journal line is set aside and the sound part is used
         fs.writeFileSync(j, lines.join('\n'));
       },
       file: 'journal.jsonl',
-      rooms: 1, // the snapshot's room, without the vote that came after the bad line
+      rooms: 1, // the snapshot's room; the sound line after the bad one still counts
+      votes: 1,
     },
   ];
   for (const c of cases) {
@@ -107,7 +109,7 @@ test('a damaged snapshot or journal line is set aside and the sound part is used
     const log = recording();
     const { store: s2, state: back } = reload(dir, log);
     assert.equal(back.rooms.size, c.rooms, c.label);
-    if (c.rooms) assert.equal(back.rooms.get('ABCDEF').current.votes.length, 0, c.label);
+    if (c.rooms) assert.equal(back.rooms.get('ABCDEF').current.votes.length, c.votes, c.label);
     s2.snapshot(R.stateToJSON(back)); // as the server does right after loading
     const kept = fs.readdirSync(dir).filter((f) => f.startsWith(`${c.file}.corrupt-`));
     assert.equal(kept.length, 1, `${c.label}: the damaged file is kept aside`);
@@ -128,4 +130,69 @@ test('the snapshot is due by change count, and at least every four changes per r
   assert.equal(store.dueForSnapshot(1), true);
   assert.equal(store.dueForSnapshot(1000), false, 'a big state is folded less often');
   store.close();
+});
+
+const turn = () => new Promise((r) => setImmediate(r));
+const journalLines = (dir) => fs.readFileSync(path.join(dir, 'journal.jsonl'), 'utf8').split('\n').filter(Boolean);
+
+test('changes of one turn are written in one write, and what announces them waits for it', async () => {
+  for (const fsync of [false, true]) {
+    const dir = tempDir();
+    const store = new Store(dir, { log: quiet, fsync });
+    store.load();
+    const order = [];
+    store.whenDurable(() => order.push('before any change')); // nothing pending: at once
+    for (const c of CHANGES.slice(0, 3)) store.append(c);
+    store.whenDurable(() => order.push(`after 3, ${Math.min(3, journalLines(dir).length)} on disk`));
+    assert.deepEqual(order, ['before any change'], `fsync=${fsync}: nothing goes out in the same turn`);
+    await turn();
+    store.append(CHANGES[3]);
+    store.whenDurable(() => order.push(`after 4, ${journalLines(dir).length} on disk`));
+    for (let i = 0; i < 400 && order.length < 3; i++) await new Promise((r) => setTimeout(r, 5));
+    assert.deepEqual(order, ['before any change', 'after 3, 3 on disk', 'after 4, 4 on disk'], `fsync=${fsync}`);
+    assert.equal(store.stats.batches, 2, `fsync=${fsync}: one write per turn`);
+    if (fsync) assert.ok(store.stats.syncs >= 1 && store.stats.syncs <= 2);
+    store.close();
+  }
+});
+
+test('the snapshot worker folds the journal while play goes on; a kill at any point loses nothing written', async () => {
+  for (const fsync of [false, true]) {
+    const dir = tempDir();
+    const store = new Store(dir, { log: quiet, fsync, snapshotEvery: 3, worker: true });
+    store.load();
+    const state = R.emptyState();
+    store.setStateSource(() => R.stateToJSON(state));
+    store.startWorker(store.snapshot([]));
+    const copies = [];
+    // A second room's worth of votes keeps the journal moving across several snapshots.
+    const plan = Array.from({ length: 8 }, (_, i) => ({ id: i + 1, type: 1, que: { en: `q${i}` } }));
+    const changes = [...CHANGES.slice(0, 2), { ...CHANGES[2], plan }, ...CHANGES.slice(3)];
+    for (let i = 0; i < 6; i++) {
+      changes.push({ op: 'ask', room: 'ABCDEF', queNo: i + 2, id: 1, type: 1, que: { en: 'q' }, players: [], startedAt: 3 });
+      changes.push({ op: 'vote', room: 'ABCDEF', queNo: i + 2, userId: 'a', votedTo: 'h', location: null });
+    }
+    for (const c of changes) {
+      store.append(c);
+      R.applyChange(state, c);
+      let announced = false;
+      store.whenDurable(() => { announced = true; });
+      while (!announced) await turn();
+      await new Promise((r) => setTimeout(r, 3)); // lets the worker take its snapshots meanwhile
+      // What a kill -9 right now would leave behind.
+      const copy = tempDir();
+      for (const f of fs.readdirSync(dir)) if (!f.includes('.tmp')) fs.copyFileSync(path.join(dir, f), path.join(copy, f));
+      copies.push({ copy, expected: JSON.stringify(R.stateToJSON(state)) });
+    }
+    for (let i = 0; i < 200 && store.stats.snapshots < 3; i++) await new Promise((r) => setTimeout(r, 5));
+    assert.ok(store.stats.snapshots >= 3, `fsync=${fsync}: the worker took snapshots (${store.stats.snapshots})`);
+    await store.stopWorker();
+    store.close();
+    for (const [i, { copy, expected }] of copies.entries()) {
+      const { state: back } = reload(copy);
+      assert.equal(JSON.stringify(R.stateToJSON(back)), expected, `fsync=${fsync}: killed after change ${i + 1}`);
+    }
+    const { state: back } = reload(dir);
+    assert.equal(JSON.stringify(R.stateToJSON(back)), JSON.stringify(R.stateToJSON(state)), `fsync=${fsync}: at the end`);
+  }
 });
