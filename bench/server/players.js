@@ -62,31 +62,37 @@ class GameRoom {
   }
 
   async open() {
-    const joined = new Promise((resolve) => { this.allJoined = resolve; });
     let seen = 0;
-    const pinP = new Promise((resolve) => { this.gotPin = resolve; });
     const host = this.client(0, (event, arg) => {
-      if (event === 'createBattle') this.gotPin(arg);
-      if (event === 'onPlayerJoined' && ++seen === ROOM - 1) this.allJoined();
+      if (event === 'createBattle') {
+        seen = 0;
+        for (let i = 1; i < ROOM; i++) this.clients[i].emit('joinBattle', { name: `P${i}`, profile: '', room_code: arg, lang: 'en' });
+      }
+      if (event === 'onPlayerJoined' && ++seen === ROOM - 1) host.emit('startBattle');
+      if (event === 'battleComplete') this.newGame(); // the same eight play again
     });
     await host.ready;
-    host.emit('createBattle', { name: 'Host', profile: '', lang: 'en', level: 'mild', theme: 'friends' });
-    const pin = await pinP;
     for (let i = 1; i < ROOM; i++) {
       // Players of one room may sit on different nodes: each connects where its turn says.
-      const c = this.client(i, () => {}, gameUrls[(i + this.ids.length) % gameUrls.length]);
-      await c.ready;
-      c.emit('joinBattle', { name: `P${i}`, profile: '', room_code: pin, lang: 'en' });
+      await this.client(i, () => {}, gameUrls[(i + this.ids.length) % gameUrls.length]).ready;
     }
-    await joined;
-    host.emit('startBattle');
+    const started = new Promise((resolve) => { this.started = resolve; });
+    this.newGame();
+    await started;
+  }
+
+  newGame() {
+    this.clients[0].emit('createBattle', { name: 'Host', profile: '', lang: 'en', level: 'mild', theme: 'friends' });
   }
 
   client(i, extra, url = this.url) {
     const id = this.ids[i];
     const c = new Client(url, { user_id: id }, (event, arg) => {
       extra(event, arg);
-      if (event === 'question') this.answerLater(i, arg);
+      if (event === 'question') {
+        if (i === 0 && this.started) this.started();
+        this.answerLater(i, arg);
+      }
       else if (event === 'votesCasted' && arg.userId === id) {
         const t = this.sentAt.get(id);
         if (t !== undefined) {

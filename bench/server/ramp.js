@@ -80,10 +80,10 @@ async function main() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'whovote-bench-'));
   const nodes = [];
   for (let i = 0; i < NODES; i++) {
-    const argv = [SERVER, '--port', '0', '--data-dir', path.join(data, `node${i}`), '--time-limit', '60000',
-      '--questions', '100', '--min-players', '8', ...(flag('fsync') ? ['--fsync'] : []),
+    const argv = [SERVER, '--port', '0', '--data-dir', path.join(data, `node${i}`), ...(flag('fsync') ? ['--fsync'] : []),
       ...(REDIS ? ['--redis', REDIS] : [])];
-    nodes.push(await startProcess(process.execPath, argv, /listening on http:\/\/[^:]+:(\d+)/));
+    const nodeArgs = process.env.WHOVOTE_BENCH_NODE_ARGS ? process.env.WHOVOTE_BENCH_NODE_ARGS.split(' ') : [];
+    nodes.push(await startProcess(process.execPath, [...nodeArgs, ...argv], /listening on http:\/\/[^:]+:(\d+)/));
   }
   const echo = await startProcess(process.execPath, [path.join(__dirname, 'echo.js'), '0'], /listening on (\d+)/);
   const loaders = [];
@@ -117,6 +117,8 @@ async function main() {
       + (failures ? `  (${failures} connections failed)` : ''));
   }
   await Promise.all(loaders.map((c) => c.send({ quit: true })));
+  // The nodes stop as on SIGTERM, so a profile asked for in WHOVOTE_BENCH_NODE_ARGS is written.
+  await Promise.all(nodes.map((n) => new Promise((r) => { n.proc.once('exit', r); n.proc.kill('SIGTERM'); setTimeout(r, 8000); })));
   await sleep(500);
   fs.rmSync(data, { recursive: true, force: true });
 }

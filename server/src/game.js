@@ -75,6 +75,11 @@ class Game {
     // Whatever goes out waits until the changes made before it are durable, in order.
     this.out = {
       send: (...a) => { store.whenDurable(() => out.send(...a)); return true; },
+      // One payload to several players, encoded once where the sockets allow it.
+      sendAll: (ids, event, payload) => store.whenDurable(() => {
+        if (out.sendAll) out.sendAll(ids, event, payload);
+        else for (const id of ids) out.send(id, event, payload);
+      }),
       error: (...a) => store.whenDurable(() => out.error(...a)),
     };
     this.log = log;
@@ -91,6 +96,8 @@ class Game {
     this.botBase = '';
     if (store.setRoomCounter) store.setRoomCounter(() => this.state.rooms.size);
     if (store.setStateSource) store.setStateSource(() => R.stateToJSON(this.state));
+    if (store.setRoomLookup) store.setRoomLookup((pin) => this.state.rooms.get(pin) || null);
+    this.pins = null;
   }
 
   // --- lifecycle ---------------------------------------------------------------------------
@@ -125,6 +132,30 @@ class Game {
     // Nobody is connected after a restart, the host included: its wait starts now.
     this.armHostWait(room);
     this.resumeTimers(room);
+  }
+
+  // A room another node owned, rebuilt from its stored form: it carries on here as after a
+  // restart.
+  adoptRoom(room) {
+    this.state.rooms.set(room.pin, room);
+    for (const s of room.seats) this.state.seatOf.set(s.id, room.pin);
+    this.resumeRoom(room);
+  }
+
+  // Forgets a room this node no longer owns, without a change: its owner goes on with it.
+  dropRoom(pin, why) {
+    const room = this.state.rooms.get(pin);
+    if (!room) return;
+    this.log.error(`room=${pin} dropped here: ${why}`);
+    for (const s of room.seats) {
+      this.connected.delete(s.id);
+      this.restartPending.delete(s.id);
+      clearTimeout(this.graceTimers.get(s.id));
+      this.graceTimers.delete(s.id);
+      if (this.state.seatOf.get(s.id) === pin) this.state.seatOf.delete(s.id);
+    }
+    this.clearRoomTimers(pin);
+    this.state.rooms.delete(pin);
   }
 
   // Re-arms what a restart lost: the question's deadline (counted from its original start),
@@ -178,7 +209,7 @@ class Game {
   broadcast(room, event, payload, exceptId) {
     const to = room.seats.filter((s) => !s.bot && s.id !== exceptId).map((s) => s.id);
     this.log.send({ room: room.pin }, `${event} (to ${to.length})`, payload);
-    for (const id of to) this.out.send(id, event, payload);
+    this.out.sendAll(to, event, payload);
   }
 
   errorPacket(room, id, code, message) {
@@ -316,6 +347,7 @@ class Game {
   }
 
   freshPin() {
+    if (this.pins) return this.pins.takePin(); // several nodes: PINs claimed in advance
     for (;;) {
       let pin = '';
       for (let i = 0; i < PIN_LENGTH; i++) pin += PIN_ALPHABET[crypto.randomInt(PIN_ALPHABET.length)];

@@ -17,9 +17,43 @@ function detailOf(value) {
   }
 }
 
+// Lines of one turn of the event loop go out in one write per stream; whatever is left is
+// written when the process exits.
+const queued = { 1: [], 2: [] };
+let flushing = false;
+
+function flushLines() {
+  flushing = false;
+  for (const fd of [2, 1]) {
+    if (queued[fd].length === 0) continue;
+    const text = queued[fd].join('');
+    queued[fd] = [];
+    (fd === 1 ? process.stdout : process.stderr).write(text);
+  }
+}
+
+process.on('exit', () => {
+  const fs = require('node:fs');
+  for (const fd of [1, 2]) {
+    if (queued[fd].length === 0) continue;
+    try { fs.writeSync(fd, queued[fd].join('')); } catch { /* nowhere to write */ }
+    queued[fd] = [];
+  }
+});
+
+let clock = { ms: -1, text: '' };
+function timestamp() {
+  const ms = Date.now();
+  if (ms !== clock.ms) clock = { ms, text: new Date(ms).toISOString() };
+  return clock.text;
+}
+
 function line(level, text) {
-  const out = `${new Date().toISOString()} ${level} ${text}\n`;
-  (level === 'ERROR' || level === 'WARN' ? process.stderr : process.stdout).write(out);
+  queued[level === 'ERROR' || level === 'WARN' ? 2 : 1].push(`${timestamp()} ${level} ${text}\n`);
+  if (!flushing) {
+    flushing = true;
+    setImmediate(flushLines);
+  }
 }
 
 function where(ctx) {

@@ -63,7 +63,7 @@ class DeviceTable {
 }
 
 function createRestApp({ settings, log, baseUrlFor }) {
-  const uploadsDir = path.join(settings.dataDir, 'uploads');
+  const uploadsDir = settings.uploadsDir || path.join(settings.dataDir, 'uploads');
   fs.mkdirSync(uploadsDir, { recursive: true });
   const devices = new DeviceTable(path.join(settings.dataDir, 'devices.json'), log);
   const app = express();

@@ -298,15 +298,12 @@ function replay(state, changes) {
       malformed += 1;
       continue;
     }
-    let ok = false;
+    touched.add(c.room);
     try {
-      ok = applyChange(state, c);
+      if (!applyChange(state, c)) skipped += 1;
     } catch {
-      ok = false;
       malformed += 1;
     }
-    if (!ok) skipped += 1;
-    touched.add(c.room);
   }
   const dropped = [];
   for (const pin of touched) {

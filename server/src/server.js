@@ -9,6 +9,8 @@ const { loadContent, QuestionBank } = require('./content');
 const { Store } = require('./store');
 const { Game } = require('./game');
 const { createRestApp } = require('./rest');
+const { Cluster, RedisStore, Router } = require('./cluster');
+const { createAdapter } = require('@socket.io/redis-adapter');
 
 const USER_ID = /^[A-Za-z0-9_-]{1,128}$/;
 
@@ -24,16 +26,48 @@ async function startServer(settings) {
   for (const p of content.problems) log.warn(`content: ${p}`);
   log.info(`content: ${content.levels.length} levels, ${content.themes.size} themes`);
   const bank = new QuestionBank(content);
-  const store = new Store(settings.dataDir, { snapshotEvery: settings.snapshotEvery, fsync: settings.fsync, log });
+  // With --redis the rooms live in Redis and any node may hold a player's socket.
+  let cluster = null;
+  if (settings.redis) {
+    cluster = new Cluster(settings, log);
+    await cluster.start();
+  }
+  const store = cluster
+    ? new RedisStore(cluster, log)
+    : new Store(settings.dataDir, { snapshotEvery: settings.snapshotEvery, fsync: settings.fsync, log });
 
-  const sockets = new Map(); // player id -> its current socket
-  const out = {
+  const sockets = new Map(); // player id -> its current socket on this node
+  const toPlayer = (id) => `player:${id}`;
+  const emitTo = (target, event, payload) => (payload === undefined ? target.emit(event) : target.emit(event, payload));
+  const out = cluster ? {
+    send(id, event, payload) {
+      emitTo(io.to(toPlayer(id)), event, payload);
+      return true;
+    },
+    sendAll(ids, event, payload) {
+      if (ids.length) emitTo(io.to(ids.map(toPlayer)), event, payload);
+    },
+    error(id, code, message) {
+      io.of('/').adapter.broadcast({ type: 4, data: { code, message } }, { rooms: new Set([toPlayer(id)]), except: new Set(), flags: {} });
+    },
+  } : {
     send(id, event, payload) {
       const s = sockets.get(id);
       if (!s) return false;
       if (payload === undefined) s.emit(event);
       else s.emit(event, payload);
       return true;
+    },
+    sendAll(ids, event, payload) {
+      const to = [];
+      for (const id of ids) {
+        const s = sockets.get(id);
+        if (s) to.push(s.id);
+      }
+      if (to.length === 0) return;
+      const target = io.local.to(to);
+      if (payload === undefined) target.emit(event);
+      else target.emit(event, payload);
     },
     // A CONNECT_ERROR packet on the open socket, e.g. 44{"code":404,"message":"…"}.
     error(id, code, message) {
@@ -42,7 +76,17 @@ async function startServer(settings) {
     },
   };
   const game = new Game({ settings, bank, store, out, log });
-  game.restore({ worker: true });
+  game.restore({ worker: !cluster });
+  let router = null;
+  if (cluster) {
+    game.pins = cluster;
+    store.onLost = (pin) => game.dropRoom(pin, 'another node owns it now');
+    router = new Router({
+      cluster, game, log,
+      // Closes the transport, not the session: the client reconnects and rejoins by itself.
+      dropTransport: (id) => { const s = sockets.get(id); if (s) s.conn.close(); },
+    });
+  }
 
   let advertised = settings.host;
   const app = createRestApp({ settings, log, baseUrlFor: (req) => baseUrlFor(req) });
@@ -52,6 +96,7 @@ async function startServer(settings) {
     serveClient: false,
     maxHttpBufferSize: settings.maxMessage,
   });
+  if (cluster) io.adapter(createAdapter(cluster.pub, cluster.adapterSub, { key: 'whovote:sio' }));
 
   function publicBase() {
     return settings.publicUrl || `http://${advertised}:${httpServer.address().port}`;
@@ -72,7 +117,39 @@ async function startServer(settings) {
     next();
   });
 
-  io.on('connection', (socket) => {
+  io.on('connection', (socket) => (cluster ? onClusterConnection(socket) : onConnection(socket)));
+
+  // One node among several: the player's events go to the owner of its room, in order.
+  function onClusterConnection(socket) {
+    const id = socket.handshake.query.user_id;
+    const previous = sockets.get(id);
+    // A newer connection takes over, wherever the old one is; the old one's loss is not news.
+    router.latestConn.set(id, socket.id);
+    io.in(toPlayer(id)).except(socket.id).disconnectSockets(true);
+    sockets.set(id, socket);
+    if (previous && previous !== socket) log.info(`player=${id} has a newer connection; closing the old one`);
+    socket.join(toPlayer(id));
+    let chain = Promise.resolve();
+    const step = (what, fn) => {
+      chain = chain.then(fn).catch((err) => log.error(`player=${id} ${what} failed: ${err.stack || err}`));
+    };
+    try {
+      game.onConnect(id);
+    } catch (err) {
+      log.error(`player=${id} connect failed: ${err.stack || err}`);
+    }
+    step('connect', () => router.connected(id, socket.id));
+    socket.onAny((event, ...args) => {
+      const payload = typeof args[0] === 'function' ? undefined : args[0];
+      step(`event ${String(event).slice(0, 40)}`, () => router.route(id, socket.id, event, payload));
+    });
+    socket.on('disconnect', (reason) => {
+      if (sockets.get(id) === socket) sockets.delete(id);
+      step('disconnect', () => router.disconnected(id, socket.id, reason));
+    });
+  }
+
+  function onConnection(socket) {
     const id = socket.handshake.query.user_id;
     const previous = sockets.get(id);
     sockets.set(id, socket);
@@ -105,7 +182,7 @@ async function startServer(settings) {
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }
-  });
+  }
 
   await new Promise((resolve, reject) => {
     httpServer.once('error', reject);
@@ -123,7 +200,9 @@ async function startServer(settings) {
   let stopping = null;
   function stop() {
     if (!stopping) {
-      stopping = game.stop().then(() => new Promise((resolve) => io.close(() => resolve())));
+      stopping = game.stop()
+        .then(() => new Promise((resolve) => io.close(() => resolve())))
+        .then(() => cluster && cluster.stop());
     }
     return stopping;
   }

@@ -39,13 +39,16 @@ const OPTIONS = [
   ['snapshot-every', 'int', 2000, 'journal lines before the state is folded into a snapshot'],
   ['fsync', 'bool', false, 'fsync every journal line (survives power loss, costs a disk flush)'],
   ['max-message', 'int', 64 * 1024, 'largest socket message in bytes'],
+  ['uploads-dir', 'string', '', 'where uploaded pictures go (default: <data-dir>/uploads); shared by every node'],
+  ['redis', 'string', '', 'redis://host:port of the Redis that several nodes share (default: one process, no Redis)'],
+  ['lease', 'int', 10000, 'with --redis: ms a node owns its rooms without renewing; another takes them over after'],
 ];
 
 const LIMITS = {
   port: [0, 65535], bots: [0, 50], 'bot-delay': [0, 3600000], 'bot-gap': [0, 3600000],
   'bot-vote-delay': [0, 3600000], 'min-players': [1, 100], 'room-size': [2, 100],
   'time-limit': [200, 3600000], questions: [1, 100], grace: [0, 86400000], 'host-wait': [0, 86400000],
-  'snapshot-every': [1, 10000000], 'max-message': [1024, 100 * 1024 * 1024],
+  'snapshot-every': [1, 10000000], 'max-message': [1024, 100 * 1024 * 1024], lease: [500, 600000],
 };
 
 function camel(name) {
@@ -126,7 +129,11 @@ function parseSettings(argv, env = process.env) {
     throw new Error('--public-url must be like http://192.168.1.20:3000');
   }
   settings.publicUrl = settings.publicUrl.replace(/\/+$/, '');
+  if (settings.redis && !/^rediss?:\/\/[^\s]+$/i.test(settings.redis)) {
+    throw new Error('--redis must be like redis://127.0.0.1:6379 (with a password, set WHOVOTE_REDIS=redis://:PASSWORD@host:port to keep it off the command line)');
+  }
   settings.dataDir = path.resolve(settings.dataDir === null ? defaultDataDir(env) : settings.dataDir);
+  settings.uploadsDir = settings.uploadsDir ? path.resolve(settings.uploadsDir) : path.join(settings.dataDir, 'uploads');
   return { settings };
 }
 

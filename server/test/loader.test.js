@@ -246,8 +246,13 @@ test('a server with a null seat and a running room without plan on disk starts a
 
   const server = keep(await startServer(['--min-players', '2'], { dataDir: dir }));
   assert.ok(server.logHas(/restored 1 room/), server.log.join('\n'));
-  assert.ok(server.logHas(new RegExp(`room ${base.pins.voting} left out`)));
-  assert.ok(server.logHas(new RegExp(`room ${base.pins.results} left out`)));
+  // Errors come on the other stream: they may trail the line that says the server is up.
+  const logged = async (re) => {
+    for (let i = 0; i < 100 && !server.logHas(re); i++) await new Promise((r) => setTimeout(r, 50));
+    return server.logHas(re);
+  };
+  assert.ok(await logged(new RegExp(`room ${base.pins.voting} left out`)));
+  assert.ok(await logged(new RegExp(`room ${base.pins.results} left out`)));
   assert.equal(corruptFiles(dir).length, 1);
   const a1 = keep(await connectPlayer(server, 'a1'));
   a1.emit('rejoinBattle');

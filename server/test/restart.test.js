@@ -86,3 +86,42 @@ test('after a restart a lobby survives, and a player with no seat gets 404', { t
   const a = keep(await connectPlayer(server, 'a'));
   assert.equal((await joinRoom(a, pin)).count, 2);
 });
+
+// Votes from bots and the host keep the journal moving while snapshots come every few
+// changes; a kill -9 at an arbitrary moment must lose no vote the host was told about.
+test('announced votes survive a kill at any moment while snapshots are being written', { timeout: 120000 }, async (t) => {
+  for (const flags of [[], ['--fsync']]) {
+    const keep = cleanup(t);
+    const server = keep(await startServer(['--bots', '4', '--min-players', '3', '--questions', '30', '--time-limit', '60000',
+      '--bot-vote-delay', '300', '--snapshot-every', '1', ...flags]));
+    const host = keep(await connectPlayer(server, 'h', { reconnect: true }));
+    const pin = await createRoom(host);
+    for (let i = 0; i < 4; i++) await host.next('onPlayerJoined');
+    host.emit('startBattle');
+    let q;
+    const rounds = 3 + Math.floor(Math.random() * 4);
+    for (let n = 0; n < rounds; n++) {
+      q = await host.next('question');
+      const to = q.type === 3 ? q.players[0] : `bot_${pin}_1`;
+      host.emit('answer', { queNo: String(q.queNo), votedTo: to, location: q.type === 3 ? { x: 1, y: 1 } : null });
+      if (n < rounds - 1) {
+        await host.next('result');
+        host.takeAll('votesCasted');
+        host.emit('changeQuestion');
+      }
+    }
+    // Kill while the bots' votes for the last question are arriving.
+    await host.next('votesCasted', { where: (v) => v.userId === 'h' });
+    await new Promise((r) => setTimeout(r, Math.random() * 300));
+    await server.kill('SIGKILL');
+    const announced = host.takeAll('votesCasted').concat([{ userId: 'h' }]);
+    await server.start();
+    const back = await host.next('reconnectionData', { timeout: 30000 });
+    const label = `${flags.join(' ') || 'default'}: question ${q.queNo}`;
+    if (!back.isResultShown) assert.equal(back.que.queNo, q.queNo, label);
+    const kept = new Set(back.ans.map((v) => v.userId));
+    for (const v of announced) assert.ok(kept.has(v.userId), `${label}: the vote of ${v.userId} was announced and kept`);
+    host.close();
+    await server.kill();
+  }
+});
