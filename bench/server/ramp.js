@@ -22,9 +22,10 @@ const WARM = Number(opt('warm', '4')) * 1000;
 const WINDOW = Number(opt('window', '10')) * 1000;
 const PROCS = Number(opt('procs', '2'));
 const SERVER_CPUS = opt('server-cpus', '');
+const ECHO_CPUS = opt('echo-cpus', SERVER_CPUS);
 const LOAD_CPUS = opt('load-cpus', '');
 const NODES = Number(opt('nodes', '1'));
-const REDIS = opt('redis', '');
+let REDIS = opt('redis', '');
 const SERVER = path.join(__dirname, '..', '..', 'server');
 const TICK = 100; // clock ticks per second in /proc/<pid>/stat
 
@@ -32,8 +33,8 @@ const pinned = (cpus, cmd, argv) => (cpus ? ['taskset', ['-c', cpus, cmd, ...arg
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const children = [];
 
-function startProcess(cmd, argv, re) {
-  const [c, a] = pinned(SERVER_CPUS, cmd, argv);
+function startProcess(cmd, argv, re, cpus = SERVER_CPUS) {
+  const [c, a] = pinned(cpus, cmd, argv);
   const p = spawn(c, a, { stdio: ['ignore', 'pipe', 'pipe'] });
   children.push(p);
   return new Promise((resolve, reject) => {
@@ -78,6 +79,15 @@ function ask(child, msg) {
 
 async function main() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'whovote-bench-'));
+  let redis = null;
+  if (NODES > 1 && !REDIS) {
+    // Nodes share a Redis of their own on the server cores, append-only file on as in use.
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    redis = await startProcess('redis-server', ['--port', String(port), '--bind', '127.0.0.1', '--dir', data, '--save', '',
+      '--appendonly', 'yes', '--appendfsync', 'everysec'], /Ready to accept connections()/);
+    redis.port = port;
+    REDIS = `redis://127.0.0.1:${port}`;
+  }
   const nodes = [];
   for (let i = 0; i < NODES; i++) {
     const argv = [SERVER, '--port', '0', '--data-dir', path.join(data, `node${i}`), ...(flag('fsync') ? ['--fsync'] : []),
@@ -85,7 +95,7 @@ async function main() {
     const nodeArgs = process.env.WHOVOTE_BENCH_NODE_ARGS ? process.env.WHOVOTE_BENCH_NODE_ARGS.split(' ') : [];
     nodes.push(await startProcess(process.execPath, [...nodeArgs, ...argv], /listening on http:\/\/[^:]+:(\d+)/));
   }
-  const echo = await startProcess(process.execPath, [path.join(__dirname, 'echo.js'), '0'], /listening on (\d+)/);
+  const echo = await startProcess(process.execPath, [path.join(__dirname, 'echo.js'), '0'], /listening on (\d+)/, ECHO_CPUS);
   const loaders = [];
   for (let i = 0; i < PROCS; i++) {
     const child = fork(path.join(__dirname, 'players.js'), [], LOAD_CPUS ? { execPath: 'taskset', execArgv: ['-c', LOAD_CPUS, process.execPath] } : {});
@@ -93,14 +103,15 @@ async function main() {
     await ask(child, { setup: { gameUrls: nodes.map((n) => `http://127.0.0.1:${n.port}`), echoUrl: `http://127.0.0.1:${echo.port}`, tag: `l${i}` } });
     loaders.push(child);
   }
-  console.log(`nodes ${NODES}${REDIS ? ' on redis' : ''}${flag('fsync') ? ', --fsync' : ''}; server cpus ${SERVER_CPUS || 'any'}, load cpus ${LOAD_CPUS || 'any'}; warm ${WARM / 1000} s, window ${WINDOW / 1000} s`);
-  console.log('rooms  players  votes/s   game p50   p99 ms |  echo p50   p99 ms | cpu/vote us game  echo | rss MB game  echo');
+  console.log(`nodes ${NODES}${REDIS ? ' on redis' : ''}${flag('fsync') ? ', --fsync' : ''}; server cpus ${SERVER_CPUS || 'any'}, echo cpus ${ECHO_CPUS || 'any'}, load cpus ${LOAD_CPUS || 'any'}; warm ${WARM / 1000} s, window ${WINDOW / 1000} s`);
+  console.log(`rooms  players  votes/s   game p50   p99 ms |  echo p50   p99 ms | cpu/vote us game  echo | rss MB game  echo${redis ? ' | redis cpu/vote us' : ''}`);
   for (const rooms of STEPS) {
     const share = (i) => Math.floor(rooms / PROCS) + (i < rooms % PROCS ? 1 : 0);
     await Promise.all(loaders.map((c, i) => ask(c, { rooms: share(i) })));
     await sleep(WARM);
     const cpu0 = nodes.map((n) => cpuSeconds(n.proc.pid));
     const echo0 = cpuSeconds(echo.proc.pid);
+    const redis0 = redis ? cpuSeconds(redis.proc.pid) : 0;
     await Promise.all(loaders.map((c) => ask(c, { measure: 'start' })));
     const t0 = Date.now();
     await sleep(WINDOW);
@@ -108,12 +119,14 @@ async function main() {
     const secs = (Date.now() - t0) / 1000;
     const cpu = nodes.reduce((s, n, i) => s + cpuSeconds(n.proc.pid) - cpu0[i], 0);
     const echoCpu = cpuSeconds(echo.proc.pid) - echo0;
+    const redisCpu = redis ? cpuSeconds(redis.proc.pid) - redis0 : 0;
     const game = results.flatMap((r) => r.game).sort((a, b) => a - b);
     const ech = results.flatMap((r) => r.echo).sort((a, b) => a - b);
     const failures = results.reduce((s, r) => s + r.failures, 0);
     const f = (x, w = 8, d = 2) => x.toFixed(d).padStart(w);
     console.log(`${String(rooms).padStart(5)} ${String(rooms * 8).padStart(8)} ${f(game.length / secs, 8, 0)} ${f(pct(game, 0.5), 10)} ${f(pct(game, 0.99))} | ${f(pct(ech, 0.5), 9)} ${f(pct(ech, 0.99))} |`
       + ` ${f((cpu / game.length) * 1e6, 11, 1)} ${f((echoCpu / ech.length) * 1e6, 5, 1)} | ${f(nodes.reduce((s, n) => s + rssMb(n.proc.pid), 0), 11, 0)} ${f(rssMb(echo.proc.pid), 5, 0)}`
+      + (redis ? ` | ${f((redisCpu / game.length) * 1e6, 18, 1)}` : '')
       + (failures ? `  (${failures} connections failed)` : ''));
   }
   await Promise.all(loaders.map((c) => c.send({ quit: true })));

@@ -31,6 +31,7 @@ const K = {
   inbox: (id) => `whovote:inbox:${id}`,
   all: 'whovote:all',
 };
+const KEYS_NODES = K.nodes;
 const PIN_ALPHABET = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
 const SNAPSHOT_EVERY = 48; // journal lines of one room before its snapshot is rewritten
 const PIN_POOL = 4;
@@ -122,6 +123,13 @@ class RedisStore {
   snapshot() { return ''; }
   setRoomLookup(fn) { this.roomOf = fn; }
   close() {}
+
+  // Everything appended is in Redis (or given up on): before the node stops.
+  drain() {
+    if (this.flushScheduled) this.flush();
+    if (this.durable >= this.seq) return Promise.resolve();
+    return new Promise((resolve) => this.whenDurable(resolve));
+  }
 
   append(change) {
     const entry = { seq: this.seq + 1, ...change };
@@ -266,13 +274,22 @@ class Cluster {
 
   // A PIN of this node's own, claimed in advance so that creating a room needs no round trip.
   takePin() {
+    if (this.reserved) {
+      const pin = this.reserved;
+      this.reserved = null;
+      return pin;
+    }
     const pin = this.pins.shift();
     if (this.pins.length < PIN_POOL / 2) this.refillPins().catch(() => {});
     return pin;
   }
 
-  async ensurePin() {
+  // A PIN out of the pool, for the room about to be made; waits for one when it is empty.
+  async reservePin() {
     while (this.pins.length === 0) await this.refillPins();
+    const pin = this.pins.shift();
+    if (this.pins.length < PIN_POOL / 2) this.refillPins().catch(() => {});
+    return pin;
   }
 
   refillPins() {
@@ -360,7 +377,7 @@ class Cluster {
       }
       return undefined;
     }
-    const handler = this.handlers[msg.kind];
+    const handler = typeof msg.kind === 'string' && Object.hasOwn(this.handlers, msg.kind) ? this.handlers[msg.kind] : null;
     if (!handler) return undefined;
     Promise.resolve()
       .then(() => handler(msg))
@@ -375,6 +392,7 @@ class Cluster {
     for (const t of this.timers) clearInterval(t);
     try {
       await this.cmd.del(K.node(this.id));
+      await this.publish('*', { kind: 'gone', from: this.id });
     } catch { /* Redis is gone; the lease runs out by itself */ }
     for (const c of [this.sub, this.pub, this.adapterSub, this.cmd]) c.disconnect();
   }
@@ -388,13 +406,20 @@ class Router {
     this.log = log;
     this.dropTransport = dropTransport;
     this.latestConn = new Map(); // player id -> the connection its newest event came from
+    this.owners = new Map(); // pin -> {node, at}: owners looked up lately
     cluster.handlers.event = (msg) => this.onForwarded(msg);
-    cluster.handlers.drop = (msg) => { for (const id of msg.ids || []) this.dropTransport(String(id)); };
+    cluster.handlers.drop = (msg) => this.dropHere(msg);
     cluster.handlers.takeOver = (pin, from) => this.takeOver(pin, from);
     cluster.handlers.leaseLapsed = () => this.checkOwnership();
+    // A node that stopped gave its lease up: its rooms need not wait for the next scan.
+    cluster.handlers.gone = (msg) => (msg.from !== cluster.id ? cluster.scan() : undefined);
   }
 
   local(pin) { return this.game.state.rooms.has(pin); }
+
+  dropHere(msg) {
+    for (const id of Array.isArray(msg.ids) ? msg.ids : []) this.dropTransport(String(id), msg.except);
+  }
 
   // An event from a socket on this node. Events of one socket are handled one after another.
   async route(id, conn, event, payload) {
@@ -405,8 +430,17 @@ class Router {
         const pin = await this.cluster.seatOf(id);
         if (pin && !this.local(pin)) await this.toOwner(pin, id, conn, 'leaveBattle');
       }
-      await this.cluster.ensurePin();
-      return this.handleHere(id, conn, event, payload);
+      const pin = await this.cluster.reservePin();
+      this.cluster.reserved = pin; // taken by the create below, in this same turn
+      try {
+        return this.handleHere(id, conn, event, payload);
+      } finally {
+        if (this.cluster.reserved === pin) {
+          // Refused (a bad payload): the PIN goes back.
+          this.cluster.reserved = null;
+          this.cluster.pins.push(pin);
+        }
+      }
     }
     let pin;
     if (event === 'joinBattle' && payload && typeof payload === 'object' && typeof payload.room_code === 'string') {
@@ -459,17 +493,19 @@ class Router {
   async toOwner(pin, id, conn, event, payload) {
     const c = this.cluster;
     const deadline = Date.now() + c.lease * 2 + 5000;
+    let suspect = false; // the owner did not answer: look again before trusting it
     for (;;) {
-      const owner = await c.owner(pin);
+      const owner = await this.ownerOf(pin, suspect);
       if (!owner || owner === c.id || this.local(pin)) return this.handleHere(id, conn, event, payload);
-      if (!(await c.alive(owner))) {
-        if (await this.takeOver(pin, owner)) return this.handleHere(id, conn, event, payload);
+      if (suspect && !(await c.alive(owner))) {
+        if (await this.takeOver(pin, owner, conn)) return this.handleHere(id, conn, event, payload);
         continue;
       }
       try {
         await c.request(owner, { kind: 'event', id, conn, event, payload }, Math.min(3000, c.lease));
         return undefined;
       } catch (err) {
+        suspect = true;
         if (Date.now() > deadline) {
           this.log.error(`player=${id} ${event} for room ${pin} lost: ${err.message}`);
           return undefined;
@@ -479,16 +515,34 @@ class Router {
     }
   }
 
+  // Owners change only when a room is taken over; a short memory saves a round trip per event.
+  async ownerOf(pin, fresh) {
+    const known = this.owners.get(pin);
+    if (!fresh && known && Date.now() - known.at < this.cluster.lease / 4) return known.node;
+    const node = await this.cluster.owner(pin);
+    if (node) this.owners.set(pin, { node, at: Date.now() });
+    else this.owners.delete(pin);
+    if (this.owners.size > 10000) this.owners.clear();
+    return node;
+  }
+
   onForwarded(msg) {
     if (typeof msg.id !== 'string' || typeof msg.event !== 'string') return undefined;
     return this.handleHere(msg.id, typeof msg.conn === 'string' ? msg.conn : '', msg.event, msg.payload);
   }
 
   // Rebuilds a room from Redis, exactly as a restart does, and sends its players round again:
-  // their clients reconnect and rejoin, and land on the running question.
-  async takeOver(pin, from) {
+  // their clients reconnect and rejoin, and land on the running question. The transports close
+  // on every node before the room is back, so no loss reported later can undo a rejoin. The
+  // connection whose event asked for the takeover (`except`) is about to be answered and stays.
+  async takeOver(pin, from, except = '') {
     const got = await this.cluster.claim(pin, from);
     if (!got) return false;
+    try {
+      await this.dropEverywhere(got, pin, except);
+    } catch (err) {
+      this.log.warn(`cluster: room ${pin}: not every node closed its players' connections (${err.message})`);
+    }
     const rooms = [];
     const changes = [];
     try {
@@ -513,9 +567,30 @@ class Router {
     }
     game.adoptRoom(room);
     this.log.info(`cluster: took over room ${pin} from node ${from} (${changes.length} journal change(s))`);
-    const ids = room.seats.filter((s) => !s.bot).map((s) => s.id);
-    await this.cluster.publish('*', { kind: 'drop', ids, from: this.cluster.id });
     return true;
+  }
+
+  // Closes the transports of everyone who may sit in the room, on every live node, and waits.
+  async dropEverywhere(got, pin, except) {
+    const ids = new Set();
+    for (const text of [got.snap, ...got.lines]) {
+      try {
+        const x = text ? JSON.parse(text) : null;
+        if (x && Array.isArray(x.seats)) for (const s of x.seats) if (s && typeof s.id === 'string' && !s.bot) ids.add(s.id);
+        if (x && x.op === 'create' && typeof x.host === 'string') ids.add(x.host);
+        if (x && x.op === 'join' && typeof x.id === 'string' && !x.bot) ids.add(x.id);
+      } catch { /* a damaged line names nobody */ }
+    }
+    if (ids.size === 0) return;
+    const msg = { kind: 'drop', ids: [...ids], except };
+    this.dropHere(msg);
+    const c = this.cluster;
+    const nodes = (await c.cmd.smembers(KEYS_NODES)).filter((n) => n !== c.id);
+    const live = [];
+    for (const n of nodes) if (await c.alive(n)) live.push(n);
+    const answers = await Promise.allSettled(live.map((n) => c.request(n, msg, 1000)));
+    const failed = answers.filter((a) => a.status === 'rejected');
+    if (failed.length) throw new Error(`${failed.length} of ${live.length} did not answer for room ${pin}`);
   }
 
   // After this node's lease lapsed: rooms another node took meanwhile are no longer ours.

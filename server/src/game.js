@@ -185,6 +185,7 @@ class Game {
     for (const pin of [...this.roomTimers.keys()]) this.clearRoomTimers(pin);
     try {
       if (this.store.stopWorker) await this.store.stopWorker();
+      if (this.store.drain) await this.store.drain();
       this.store.snapshot(R.stateToJSON(this.state));
     } catch (err) {
       this.log.error(`store: final snapshot failed: ${err.message}`);

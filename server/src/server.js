@@ -84,7 +84,7 @@ async function startServer(settings) {
     router = new Router({
       cluster, game, log,
       // Closes the transport, not the session: the client reconnects and rejoins by itself.
-      dropTransport: (id) => { const s = sockets.get(id); if (s) s.conn.close(); },
+      dropTransport: (id, except) => { const s = sockets.get(id); if (s && s.id !== except) s.conn.close(); },
     });
   }
 

@@ -18,6 +18,7 @@ async function cluster(t, count, extra = []) {
     nodes.push(keep(await startServer(['--redis', redis.url, '--lease', '1500', '--uploads-dir', uploads, ...extra])));
   }
   const door = keep(await startFrontDoor(nodes));
+  if (process.env.WHOVOTE_DUMP) t.after(() => { for (const [i, n] of nodes.entries()) require('node:fs').writeFileSync(`/tmp/i18-node${i}.log`, n.log.join('\n')); });
   return { keep, redis, nodes, door };
 }
 
