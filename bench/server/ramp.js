@@ -2,7 +2,8 @@
 // The server at scale, in one run: rooms of 8 from 25 to 1,000, each step measured against a
 // bare socket.io echo server carrying the same load at the same time.
 //   node ramp.js [--steps 25,50,...] [--warm S] [--window S] [--procs N] [--fsync]
-//                [--server-cpus LIST] [--load-cpus LIST] [--nodes N --redis URL]
+//                [--server-cpus LIST] [--echo-cpus LIST] [--load-cpus LIST]
+//                [--nodes N [--redis URL] [--node-cpus LIST/LIST]]
 // Prints one row per step: vote-echo p50/p99 of the game server and of the echo server, the
 // CPU each spent per vote (per message for the echo), and both resident sizes.
 
@@ -23,10 +24,13 @@ const WINDOW = Number(opt('window', '10')) * 1000;
 const PROCS = Number(opt('procs', '2'));
 const SERVER_CPUS = opt('server-cpus', '');
 const ECHO_CPUS = opt('echo-cpus', SERVER_CPUS);
+// Cores of each node, "0,1/2,3": nodes of their own, as on separate machines.
+const NODE_CPUS = opt('node-cpus', '').split('/').filter(Boolean);
 const LOAD_CPUS = opt('load-cpus', '');
 const NODES = Number(opt('nodes', '1'));
 let REDIS = opt('redis', '');
-const SERVER = path.join(__dirname, '..', '..', 'server');
+// Another checkout's server (WHOVOTE_BENCH_SERVER) can run the same ramp, for a before and after.
+const SERVER = process.env.WHOVOTE_BENCH_SERVER || path.join(__dirname, '..', '..', 'server');
 const TICK = 100; // clock ticks per second in /proc/<pid>/stat
 
 const pinned = (cpus, cmd, argv) => (cpus ? ['taskset', ['-c', cpus, cmd, ...argv]] : [cmd, argv]);
@@ -82,7 +86,12 @@ async function main() {
   let redis = null;
   if (NODES > 1 && !REDIS) {
     // Nodes share a Redis of their own on the server cores, append-only file on as in use.
-    const port = 20000 + Math.floor(Math.random() * 20000);
+    const port = await new Promise((resolve) => {
+      const probe = require('node:net').createServer().listen(0, '127.0.0.1', () => {
+        const { port: p } = probe.address();
+        probe.close(() => resolve(p));
+      });
+    });
     redis = await startProcess('redis-server', ['--port', String(port), '--bind', '127.0.0.1', '--dir', data, '--save', '',
       '--appendonly', 'yes', '--appendfsync', 'everysec'], /Ready to accept connections()/);
     redis.port = port;
@@ -93,7 +102,7 @@ async function main() {
     const argv = [SERVER, '--port', '0', '--data-dir', path.join(data, `node${i}`), ...(flag('fsync') ? ['--fsync'] : []),
       ...(REDIS ? ['--redis', REDIS] : [])];
     const nodeArgs = process.env.WHOVOTE_BENCH_NODE_ARGS ? process.env.WHOVOTE_BENCH_NODE_ARGS.split(' ') : [];
-    nodes.push(await startProcess(process.execPath, [...nodeArgs, ...argv], /listening on http:\/\/[^:]+:(\d+)/));
+    nodes.push(await startProcess(process.execPath, [...nodeArgs, ...argv], /listening on http:\/\/[^:]+:(\d+)/, NODE_CPUS[i] || SERVER_CPUS));
   }
   const echo = await startProcess(process.execPath, [path.join(__dirname, 'echo.js'), '0'], /listening on (\d+)/, ECHO_CPUS);
   const loaders = [];
@@ -103,7 +112,7 @@ async function main() {
     await ask(child, { setup: { gameUrls: nodes.map((n) => `http://127.0.0.1:${n.port}`), echoUrl: `http://127.0.0.1:${echo.port}`, tag: `l${i}` } });
     loaders.push(child);
   }
-  console.log(`nodes ${NODES}${REDIS ? ' on redis' : ''}${flag('fsync') ? ', --fsync' : ''}; server cpus ${SERVER_CPUS || 'any'}, echo cpus ${ECHO_CPUS || 'any'}, load cpus ${LOAD_CPUS || 'any'}; warm ${WARM / 1000} s, window ${WINDOW / 1000} s`);
+  console.log(`nodes ${NODES}${REDIS ? ' on redis' : ''}${flag('fsync') ? ', --fsync' : ''}; server cpus ${NODE_CPUS.length ? NODE_CPUS.join(' / ') : SERVER_CPUS || 'any'}, echo cpus ${ECHO_CPUS || 'any'}, load cpus ${LOAD_CPUS || 'any'}; warm ${WARM / 1000} s, window ${WINDOW / 1000} s`);
   console.log(`rooms  players  votes/s   game p50   p99 ms |  echo p50   p99 ms | cpu/vote us game  echo | rss MB game  echo${redis ? ' | redis cpu/vote us' : ''}`);
   for (const rooms of STEPS) {
     const share = (i) => Math.floor(rooms / PROCS) + (i < rooms % PROCS ? 1 : 0);

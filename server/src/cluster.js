@@ -422,13 +422,15 @@ class Router {
   }
 
   // An event from a socket on this node. Events of one socket are handled one after another.
-  async route(id, conn, event, payload) {
+  // isOpen tells whether the socket is still there: a closed one's events are not sent on.
+  async route(id, conn, event, payload, isOpen = () => true) {
+    if (!isOpen()) return undefined;
     const game = this.game;
     const here = game.roomOf(id);
     if (event === 'createBattle') {
       if (!here) {
         const pin = await this.cluster.seatOf(id);
-        if (pin && !this.local(pin)) await this.toOwner(pin, id, conn, 'leaveBattle');
+        if (pin && !this.local(pin)) await this.toOwner(pin, id, conn, 'leaveBattle', undefined, isOpen);
       }
       const pin = await this.cluster.reservePin();
       this.cluster.reserved = pin; // taken by the create below, in this same turn
@@ -449,20 +451,19 @@ class Router {
       const current = here ? here.pin : await this.cluster.seatOf(id);
       if (current && current !== pin) {
         if (this.local(current)) this.handleHere(id, conn, 'leaveBattle');
-        else await this.toOwner(current, id, conn, 'leaveBattle');
+        else await this.toOwner(current, id, conn, 'leaveBattle', undefined, isOpen);
       }
     } else {
       if (here) return this.handleHere(id, conn, event, payload);
       pin = await this.cluster.seatOf(id);
     }
     if (!pin || this.local(pin)) return this.handleHere(id, conn, event, payload);
-    return this.toOwner(pin, id, conn, event, payload);
+    return this.toOwner(pin, id, conn, event, payload, isOpen);
   }
 
   handleHere(id, conn, event, payload) {
-    if (conn) this.latestConn.set(id, conn);
-    if (event === '__connect') return undefined;
     if (event === '__disconnect') return this.disconnectedHere(id, conn, payload);
+    if (conn) this.latestConn.set(id, conn);
     return this.game.handle(id, event, payload);
   }
 
@@ -474,11 +475,9 @@ class Router {
     return this.game.onDisconnect(id, reason);
   }
 
-  async connected(id, conn) {
-    if (this.game.roomOf(id)) return this.latestConn.set(id, conn);
-    const pin = await this.cluster.seatOf(id);
-    if (pin && !this.local(pin)) await this.toOwner(pin, id, conn, '__connect');
-    return undefined;
+  // A newer connection of a player seated here: the older one's loss is not news.
+  connected(id, conn) {
+    if (this.game.roomOf(id)) this.latestConn.set(id, conn);
   }
 
   async disconnected(id, conn, reason) {
@@ -490,11 +489,13 @@ class Router {
 
   // Hands the event to the owner; a dead owner's room is taken over first. Tries until the
   // owner's lease has had time to run out.
-  async toOwner(pin, id, conn, event, payload) {
+  async toOwner(pin, id, conn, event, payload, isOpen = () => true) {
     const c = this.cluster;
     const deadline = Date.now() + c.lease * 2 + 5000;
     let suspect = false; // the owner did not answer: look again before trusting it
     for (;;) {
+      // A connection that closed meanwhile has a newer one, or none: its event is stale.
+      if (event !== '__disconnect' && !isOpen()) return undefined;
       const owner = await this.ownerOf(pin, suspect);
       if (!owner || owner === c.id || this.local(pin)) return this.handleHere(id, conn, event, payload);
       if (suspect && !(await c.alive(owner))) {

@@ -123,8 +123,7 @@ async function startServer(settings) {
   function onClusterConnection(socket) {
     const id = socket.handshake.query.user_id;
     const previous = sockets.get(id);
-    // A newer connection takes over, wherever the old one is; the old one's loss is not news.
-    router.latestConn.set(id, socket.id);
+    // A newer connection takes over, wherever the old one is.
     io.in(toPlayer(id)).except(socket.id).disconnectSockets(true);
     sockets.set(id, socket);
     if (previous && previous !== socket) log.info(`player=${id} has a newer connection; closing the old one`);
@@ -138,10 +137,10 @@ async function startServer(settings) {
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }
-    step('connect', () => router.connected(id, socket.id));
+    router.connected(id, socket.id);
     socket.onAny((event, ...args) => {
       const payload = typeof args[0] === 'function' ? undefined : args[0];
-      step(`event ${String(event).slice(0, 40)}`, () => router.route(id, socket.id, event, payload));
+      step(`event ${String(event).slice(0, 40)}`, () => router.route(id, socket.id, event, payload, () => socket.connected));
     });
     socket.on('disconnect', (reason) => {
       if (sockets.get(id) === socket) sockets.delete(id);

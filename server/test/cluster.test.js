@@ -115,8 +115,7 @@ test('the owner node killed mid-question: another takes the room over, no vote l
 
   host.emit('answer', answerFor(q, 'h', ids));
   b.emit('answer', answerFor(q, 'b', ids));
-  const result = await a.next('result');
-  assert.equal(result.totalVotes, 3);
+  for (const p of players) assert.equal((await p.next('result')).totalVotes, 3);
   host.emit('changeQuestion');
   for (let n = 2; n <= 3; n++) {
     for (const p of players) q = await p.next('question');

@@ -263,3 +263,32 @@ test('a server with a null seat and a running room without plan on disk starts a
   await server.restart(); // and the next start is clean
   assert.ok(server.logHas(/restored 1 room/));
 });
+
+test('the generic update change sets room and seat fields, and refuses what would break the room', () => {
+  const base = buildStore();
+  const { game } = load(copyDir(base.dir));
+  const pin = base.pins.voting;
+  const room = () => game.state.rooms.get(pin);
+  const cases = [
+    { label: 'a new room field', change: { set: { endsAt: 5 } }, ok: true, check: (r) => r.endsAt === 5 },
+    { label: 'a seat field', change: { seat: 'b2', set: { secret: 'h1' } }, ok: true, check: (r) => R.seat(r, 'b2').secret === 'h1' },
+    { label: 'the host to another seat', change: { set: { host: 'b2' } }, ok: true, check: (r) => r.host === 'b2' },
+    { label: 'the host to nobody', change: { set: { host: 'nobody' } }, ok: false, check: (r) => r.host === 'b2' },
+    { label: 'a seat name that is not text', change: { seat: 'b3', set: { name: 7 } }, ok: false, check: (r) => R.seat(r, 'b3').name === 'b3' },
+    { label: 'the PIN', change: { set: { pin: 'ZZZZZZ' } }, ok: false, check: (r) => r.pin === pin },
+    { label: 'the seats', change: { set: { seats: [] } }, ok: false, check: (r) => r.seats.length === 3 },
+    { label: 'the prototype', change: { set: JSON.parse('{"__proto__": {"polluted": true}}') }, ok: false, check: () => ({}).polluted === undefined },
+    { label: 'a seat nobody holds', change: { seat: 'ghost', set: { name: 'x' } }, ok: false, check: (r) => !R.seat(r, 'ghost') },
+  ];
+  for (const c of cases) {
+    const applied = R.applyChange(game.state, { op: 'update', room: pin, ...c.change });
+    assert.equal(applied, c.ok, c.label);
+    assert.ok(c.check(room()), c.label);
+    assert.equal(R.validateRoom(room()), null, `${c.label}: the room still adds up`);
+  }
+  // Journaled like any other change, so a restart brings it back.
+  game.commit({ op: 'update', room: pin, set: { endsAt: 9 } });
+  game.store.flushNow();
+  game.store.close();
+  assert.equal(load(game.store.dir).rooms.get(pin).endsAt, 9);
+});
