@@ -150,4 +150,5 @@ function stopAll() {
 }
 process.on('exit', stopAll);
 process.on('SIGINT', () => process.exit(130));
+process.on('SIGTERM', () => process.exit(143));
 main().then(() => process.exit(0), (err) => { console.error(err.stack || err); process.exit(1); });

@@ -128,7 +128,8 @@ class RedisStore {
   drain() {
     if (this.flushScheduled) this.flush();
     if (this.durable >= this.seq) return Promise.resolve();
-    return new Promise((resolve) => this.whenDurable(resolve));
+    // Not forever: with Redis away, what is not written by then is lost with this node.
+    return Promise.race([new Promise((resolve) => this.whenDurable(resolve)), new Promise((r) => setTimeout(r, 1500).unref())]);
   }
 
   append(change) {
@@ -390,10 +391,9 @@ class Cluster {
   // Leaves at once: the lease goes, so other nodes take the rooms over without waiting.
   async stop() {
     for (const t of this.timers) clearInterval(t);
-    try {
-      await this.cmd.del(K.node(this.id));
-      await this.publish('*', { kind: 'gone', from: this.id });
-    } catch { /* Redis is gone; the lease runs out by itself */ }
+    // Redis may be away: then the lease runs out by itself.
+    const bounded = (p) => Promise.race([p, new Promise((r) => setTimeout(r, 1000).unref())]).catch(() => {});
+    await bounded(this.cmd.del(K.node(this.id)).then(() => this.publish('*', { kind: 'gone', from: this.id })));
     for (const c of [this.sub, this.pub, this.adapterSub, this.cmd]) c.disconnect();
   }
 }
