@@ -423,14 +423,16 @@ class Router {
 
   // An event from a socket on this node. Events of one socket are handled one after another.
   // isOpen tells whether the socket is still there: a closed one's events are not sent on.
-  async route(id, conn, event, payload, isOpen = () => true) {
+  // hostChanged: what the socket's client said it takes, for the owner's host hand-over.
+  async route(id, conn, event, payload, isOpen = () => true, hostChanged = undefined) {
     if (!isOpen()) return undefined;
     const game = this.game;
+    const toOwner = (pin, ev, pl) => this.toOwner(pin, id, conn, ev, pl, isOpen, hostChanged);
     const here = game.roomOf(id);
     if (event === 'createBattle') {
       if (!here) {
         const pin = await this.cluster.seatOf(id);
-        if (pin && !this.local(pin)) await this.toOwner(pin, id, conn, 'leaveBattle', undefined, isOpen);
+        if (pin && !this.local(pin)) await toOwner(pin, 'leaveBattle');
       }
       const pin = await this.cluster.reservePin();
       this.cluster.reserved = pin; // taken by the create below, in this same turn
@@ -451,14 +453,14 @@ class Router {
       const current = here ? here.pin : await this.cluster.seatOf(id);
       if (current && current !== pin) {
         if (this.local(current)) this.handleHere(id, conn, 'leaveBattle');
-        else await this.toOwner(current, id, conn, 'leaveBattle', undefined, isOpen);
+        else await toOwner(current, 'leaveBattle');
       }
     } else {
       if (here) return this.handleHere(id, conn, event, payload);
       pin = await this.cluster.seatOf(id);
     }
     if (!pin || this.local(pin)) return this.handleHere(id, conn, event, payload);
-    return this.toOwner(pin, id, conn, event, payload, isOpen);
+    return toOwner(pin, event, payload);
   }
 
   handleHere(id, conn, event, payload) {
@@ -489,7 +491,7 @@ class Router {
 
   // Hands the event to the owner; a dead owner's room is taken over first. Tries until the
   // owner's lease has had time to run out.
-  async toOwner(pin, id, conn, event, payload, isOpen = () => true) {
+  async toOwner(pin, id, conn, event, payload, isOpen = () => true, hostChanged = undefined) {
     const c = this.cluster;
     const deadline = Date.now() + c.lease * 2 + 5000;
     let suspect = false; // the owner did not answer: look again before trusting it
@@ -503,7 +505,7 @@ class Router {
         continue;
       }
       try {
-        await c.request(owner, { kind: 'event', id, conn, event, payload }, Math.min(3000, c.lease));
+        await c.request(owner, { kind: 'event', id, conn, event, payload, hostChanged }, Math.min(3000, c.lease));
         return undefined;
       } catch (err) {
         suspect = true;
@@ -529,6 +531,10 @@ class Router {
 
   onForwarded(msg) {
     if (typeof msg.id !== 'string' || typeof msg.event !== 'string') return undefined;
+    if (typeof msg.hostChanged === 'boolean' && this.game.canHost) {
+      if (msg.hostChanged) this.game.canHost.add(msg.id);
+      else this.game.canHost.delete(msg.id);
+    }
     return this.handleHere(msg.id, typeof msg.conn === 'string' ? msg.conn : '', msg.event, msg.payload);
   }
 

@@ -117,6 +117,12 @@ async function startServer(settings) {
     next();
   });
 
+  // Clients list what they take beyond the base protocol, e.g. features=hostChanged.
+  function featuresOf(socket) {
+    const f = socket.handshake.query.features;
+    return typeof f === 'string' ? f.slice(0, 200).split(',') : [];
+  }
+
   io.on('connection', (socket) => (cluster ? onClusterConnection(socket) : onConnection(socket)));
 
   // One node among several: the player's events go to the owner of its room, in order.
@@ -132,15 +138,16 @@ async function startServer(settings) {
     const step = (what, fn) => {
       chain = chain.then(fn).catch((err) => log.error(`player=${id} ${what} failed: ${err.stack || err}`));
     };
+    const hostChanged = featuresOf(socket).includes('hostChanged');
     try {
-      game.onConnect(id);
+      game.onConnect(id, { hostChanged });
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }
     router.connected(id, socket.id);
     socket.onAny((event, ...args) => {
       const payload = typeof args[0] === 'function' ? undefined : args[0];
-      step(`event ${String(event).slice(0, 40)}`, () => router.route(id, socket.id, event, payload, () => socket.connected));
+      step(`event ${String(event).slice(0, 40)}`, () => router.route(id, socket.id, event, payload, () => socket.connected, hostChanged));
     });
     socket.on('disconnect', (reason) => {
       if (sockets.get(id) === socket) sockets.delete(id);
@@ -173,11 +180,8 @@ async function startServer(settings) {
         log.error(`player=${id} disconnect failed: ${err.stack || err}`);
       }
     });
-    // Clients list what they take beyond the base protocol, e.g. features=hostChanged.
-    const features = typeof socket.handshake.query.features === 'string'
-      ? socket.handshake.query.features.slice(0, 200).split(',') : [];
     try {
-      game.onConnect(id, { hostChanged: features.includes('hostChanged') });
+      game.onConnect(id, { hostChanged: featuresOf(socket).includes('hostChanged') });
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }
