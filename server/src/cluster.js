@@ -383,7 +383,11 @@ class Cluster {
     Promise.resolve()
       .then(() => handler(msg))
       .catch((err) => this.log.error(`cluster: ${msg.kind} from ${msg.from} failed: ${err.stack || err}`))
-      .then(() => { if (msg.req) return this.publish(msg.from, { kind: 'answer', req: msg.req }); return undefined; })
+      .then((result) => {
+        // The handler's answer goes back when it has one, e.g. {stale: true}.
+        if (msg.req) return this.publish(msg.from, { kind: 'answer', req: msg.req, ...(result && typeof result === 'object' && result.stale ? { stale: true } : {}) });
+        return undefined;
+      })
       .catch(() => {});
     return undefined;
   }
@@ -407,6 +411,7 @@ class Router {
     this.dropTransport = dropTransport;
     this.latestConn = new Map(); // player id -> the connection its newest event came from
     this.owners = new Map(); // pin -> {node, at}: owners looked up lately
+    this.seats = new Map(); // player id -> PIN, for players connected here; the owner says when it is stale
     cluster.handlers.event = (msg) => this.onForwarded(msg);
     cluster.handlers.drop = (msg) => this.dropHere(msg);
     cluster.handlers.takeOver = (pin, from) => this.takeOver(pin, from);
@@ -423,15 +428,36 @@ class Router {
 
   // An event from a socket on this node. Events of one socket are handled one after another.
   // isOpen tells whether the socket is still there: a closed one's events are not sent on.
+  // The PIN of a player's seat, remembered until the owner says the seat is gone.
+  async seatOf(id, fresh = false) {
+    if (!fresh && this.seats.has(id)) return this.seats.get(id);
+    const pin = await this.cluster.seatOf(id);
+    if (pin) this.seats.set(id, pin);
+    else this.seats.delete(id);
+    if (this.seats.size > 100000) this.seats.clear();
+    return pin;
+  }
+
   // hostChanged: what the socket's client said it takes, for the owner's host hand-over.
   async route(id, conn, event, payload, isOpen = () => true, hostChanged = undefined) {
     if (!isOpen()) return undefined;
+    // Events that move the seat: look it up afresh, before and after.
+    const moves = event === 'createBattle' || event === 'joinBattle' || event === 'leaveBattle';
+    if (moves) this.seats.delete(id);
+    try {
+      return await this.routeOnce(id, conn, event, payload, isOpen, hostChanged);
+    } finally {
+      if (moves) this.seats.delete(id);
+    }
+  }
+
+  async routeOnce(id, conn, event, payload, isOpen, hostChanged) {
     const game = this.game;
     const toOwner = (pin, ev, pl) => this.toOwner(pin, id, conn, ev, pl, isOpen, hostChanged);
     const here = game.roomOf(id);
     if (event === 'createBattle') {
       if (!here) {
-        const pin = await this.cluster.seatOf(id);
+        const pin = await this.seatOf(id);
         if (pin && !this.local(pin)) await toOwner(pin, 'leaveBattle');
       }
       const pin = await this.cluster.reservePin();
@@ -450,17 +476,25 @@ class Router {
     if (event === 'joinBattle' && payload && typeof payload === 'object' && typeof payload.room_code === 'string') {
       pin = payload.room_code.trim().toUpperCase();
       if (!/^[A-Z0-9]{1,16}$/.test(pin) || this.local(pin)) return this.handleHere(id, conn, event, payload);
-      const current = here ? here.pin : await this.cluster.seatOf(id);
+      const current = here ? here.pin : await this.seatOf(id);
       if (current && current !== pin) {
         if (this.local(current)) this.handleHere(id, conn, 'leaveBattle');
         else await toOwner(current, 'leaveBattle');
       }
     } else {
       if (here) return this.handleHere(id, conn, event, payload);
-      pin = await this.cluster.seatOf(id);
+      pin = await this.seatOf(id);
     }
     if (!pin || this.local(pin)) return this.handleHere(id, conn, event, payload);
-    return toOwner(pin, event, payload);
+    const answer = await toOwner(pin, event, payload);
+    if (answer && answer.stale && event !== 'joinBattle') {
+      // The seat moved or went since it was looked up: once more with what Redis says now.
+      const now = await this.seatOf(id, true);
+      if (!now || this.local(now)) return this.handleHere(id, conn, event, payload);
+      if (now !== pin) return toOwner(now, event, payload);
+      return this.handleHere(id, conn, event, payload); // nobody seats it: answered here
+    }
+    return undefined;
   }
 
   handleHere(id, conn, event, payload) {
@@ -484,7 +518,8 @@ class Router {
 
   async disconnected(id, conn, reason) {
     if (this.game.roomOf(id)) return this.disconnectedHere(id, conn, reason);
-    const pin = await this.cluster.seatOf(id);
+    const pin = await this.seatOf(id, true);
+    this.seats.delete(id);
     if (pin && !this.local(pin)) return this.toOwner(pin, id, conn, '__disconnect', reason);
     return undefined;
   }
@@ -505,8 +540,7 @@ class Router {
         continue;
       }
       try {
-        await c.request(owner, { kind: 'event', id, conn, event, payload, hostChanged }, Math.min(3000, c.lease));
-        return undefined;
+        return await c.request(owner, { kind: 'event', id, conn, event, payload, hostChanged }, Math.min(3000, c.lease));
       } catch (err) {
         suspect = true;
         if (Date.now() > deadline) {
@@ -531,6 +565,9 @@ class Router {
 
   onForwarded(msg) {
     if (typeof msg.id !== 'string' || typeof msg.event !== 'string') return undefined;
+    // The sender went by a remembered seat that is not here (any more): it asks again.
+    const needsSeat = !['createBattle', 'joinBattle', '__disconnect'].includes(msg.event);
+    if (needsSeat && !this.game.roomOf(msg.id)) return { stale: true };
     if (typeof msg.hostChanged === 'boolean' && this.game.canHost) {
       if (msg.hostChanged) this.game.canHost.add(msg.id);
       else this.game.canHost.delete(msg.id);

@@ -71,6 +71,13 @@ test('players of one room on three nodes play a whole game; pictures are served 
   for (const p of players) awards.push(await p.next('battleComplete'));
   for (const x of awards) assert.deepEqual(x, awards[0], 'the same podium on every node');
 
+  // The room is gone on its node: a rejoin from another node learns it, and seats move on.
+  b.emit('rejoinBattle');
+  assert.equal((await b.next('errorPacket')).code, 404);
+  const again = await createRoom(a);
+  assert.equal((await joinRoom(host, again)).count, 2);
+  assert.equal((await host.sync()).count, 2, 'the host of before is seated in the new room, owned by another node');
+
   // A picture stored through one node is served by the others.
   const form = new FormData();
   const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201ffa65c0a3a0000000049454e44ae426082', 'hex');
