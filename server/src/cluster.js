@@ -426,8 +426,6 @@ class Router {
     for (const id of Array.isArray(msg.ids) ? msg.ids : []) this.dropTransport(String(id), msg.except);
   }
 
-  // An event from a socket on this node. Events of one socket are handled one after another.
-  // isOpen tells whether the socket is still there: a closed one's events are not sent on.
   // The PIN of a player's seat, remembered until the owner says the seat is gone.
   async seatOf(id, fresh = false) {
     if (!fresh && this.seats.has(id)) return this.seats.get(id);
@@ -438,6 +436,8 @@ class Router {
     return pin;
   }
 
+  // An event from a socket on this node. Events of one socket are handled one after another.
+  // isOpen tells whether the socket is still there: a closed one's events are not sent on.
   // hostChanged: what the socket's client said it takes, for the owner's host hand-over.
   async route(id, conn, event, payload, isOpen = () => true, hostChanged = undefined) {
     if (!isOpen()) return undefined;

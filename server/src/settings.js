@@ -37,10 +37,10 @@ const OPTIONS = [
   ['data-dir', 'string', null, 'uploads, devices and the game state'],
   ['public-url', 'string', '', 'address players reach this server at (default: derived)'],
   ['snapshot-every', 'int', 2000, 'journal lines before the state is folded into a snapshot'],
-  ['fsync', 'bool', false, 'fsync every journal line (survives power loss, costs a disk flush)'],
+  ['fsync', 'bool', false, 'flush the journal to the disk before a change is announced (survives power loss)'],
   ['max-message', 'int', 64 * 1024, 'largest socket message in bytes'],
-  ['uploads-dir', 'string', '', 'where uploaded pictures go (default: <data-dir>/uploads); shared by every node'],
-  ['redis', 'string', '', 'redis://host:port of the Redis that several nodes share (default: one process, no Redis)'],
+  ['uploads-dir', 'string', '', 'where uploaded pictures go, shared by every node; empty: <data-dir>/uploads'],
+  ['redis', 'string', '', 'redis://host:port of the Redis several nodes share; empty: one process, no Redis'],
   ['lease', 'int', 10000, 'with --redis: ms a node owns its rooms without renewing; another takes them over after'],
 ];
 
