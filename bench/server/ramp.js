@@ -50,7 +50,9 @@ function startProcess(cmd, argv, re, cpus = SERVER_CPUS) {
       if (m) {
         clearTimeout(t);
         p.stdout.removeAllListeners('data');
-        p.stdout.resume(); // the game log goes nowhere; reading it keeps the pipe from filling
+        // The game log goes nowhere (or to WHOVOTE_BENCH_LOG); reading it keeps the pipe from filling.
+        if (process.env.WHOVOTE_BENCH_LOG && cmd === process.execPath) p.stdout.pipe(fs.createWriteStream(process.env.WHOVOTE_BENCH_LOG, { flags: 'a' }));
+        else p.stdout.resume();
         resolve({ proc: p, port: Number(m[1]) });
       }
     };
