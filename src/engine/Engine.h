@@ -88,6 +88,10 @@ public:
     void Render(QPainter& painter, const QRectF& target);
     QImage RenderToImage();
     void SetRenderRequest(std::function<void()> request) { _renderRequest = std::move(request); }
+    // Asks the window for a paint outside the frame loop's own (the focus ring moved).
+    void RequestRender() {
+        if (_renderRequest) _renderRequest();
+    }
 
     // ---- Used by elements, components and input ---------------------------------------------
     void RegisterComponent(Component* component);

@@ -153,6 +153,9 @@ bool InputField::ProcessKey(const KeyInput& key) {
     case KeyInput::Key::Paste:
         if (Insert(key.text)) Changed(true);
         return true;
+    case KeyInput::Key::Space:
+        if (Insert(QStringLiteral(" "))) Changed(true);
+        return true;
     case KeyInput::Key::Backspace:
         if (_caret > 0) {
             int n = 1;
@@ -185,7 +188,10 @@ bool InputField::ProcessKey(const KeyInput& key) {
         return true;
     }
     case KeyInput::Key::Escape:
-    case KeyInput::Key::Tab: DeactivateInputField(); return true;
+    case KeyInput::Key::Tab:
+    case KeyInput::Key::BackTab: DeactivateInputField(); return true;
+    case KeyInput::Key::Up:
+    case KeyInput::Key::Down: return false;
     }
     return false;
 }

@@ -19,6 +19,11 @@ void Trail::CopyLookFrom(const Trail& other) {
 void Trail::LateUpdate() {
     _now = GetEngine()->Clock().Time();
     while (!_points.empty() && _now - _points.front().time > _time) _points.pop_front();
+    // With reduced motion things jump instead of flying: a ribbon would only streak the jump.
+    if (GetEngine()->TweenManager().ReducedMotion()) {
+        _points.clear();
+        return;
+    }
     if (!_emitting) return;
     const Vector2 here = GetElement()->Position();
     if (_points.empty() || Vector2::Distance(_points.back().position, here) >= _minVertexDistance)

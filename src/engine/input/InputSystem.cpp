@@ -53,7 +53,7 @@ void RaycastInto(Element* e, Vector2 world, Element** hit) {
 
 } // namespace
 
-InputSystem::InputSystem(Engine& engine) : _engine(engine) {}
+InputSystem::InputSystem(Engine& engine) : _engine(engine), _navigator(engine) {}
 
 PointerEventData InputSystem::MakeEvent(QPointF screen) const {
     PointerEventData ev;
@@ -80,6 +80,7 @@ Element* InputSystem::Raycast(QPointF screen) const {
 void InputSystem::PointerDown(QPointF screen) {
     if (_down) PointerUp(screen);
     _engine.BeginInput();
+    _navigator.PointerUsed();
     Element* hit = Raycast(screen);
     _down = true;
     _dragging = false;
@@ -236,10 +237,12 @@ void InputSystem::Cancel() {
 }
 
 bool InputSystem::Key(const KeyInput& key) {
-    InputField* f = _focused.Get();
-    if (!f) return false;
     _engine.BeginInput();
-    const bool taken = f->ProcessKey(key);
+    bool taken = false;
+    if (InputField* f = _focused.Get()) taken = f->ProcessKey(key);
+    // Tab ends the field's edit and moves on; anything the field left is navigation.
+    const bool moves = key.key == KeyInput::Key::Tab || key.key == KeyInput::Key::BackTab;
+    if (moves || !taken) taken = _navigator.Handle(key) || taken;
     _engine.EndInput();
     return taken;
 }
@@ -251,6 +254,7 @@ void InputSystem::SetFocus(InputField* field) {
     if (old == field) return;
     _focused = WeakRef<InputField>(field);
     if (old) old->DeactivateInputField();
+    if (field) _navigator.Follow(field->GetElement());
 }
 
 void InputSystem::ClearFocus(InputField* field) {

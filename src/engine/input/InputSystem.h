@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Vector2.h"
+#include "engine/input/FocusNavigator.h"
 #include "engine/input/KeyInput.h"
 #include "engine/input/PointerEventData.h"
 
@@ -45,7 +46,8 @@ public:
     void Cancel();
     bool IsPointerDown() const { return _down; }
 
-    // Keys and typed text go to the focused input field.
+    // Keys and typed text go to the focused input field; what it leaves (and Tab, BackTab
+    // always) goes to keyboard navigation.
     bool Key(const KeyInput& key);
     bool TypeText(const QString& text) { return Key(KeyInput::Typed(text)); }
 
@@ -56,6 +58,9 @@ public:
     InputField* Focused() const;
     void SetFocus(InputField* field);
     void ClearFocus(InputField* field);
+
+    FocusNavigator& Navigator() { return _navigator; }
+    const FocusNavigator& Navigator() const { return _navigator; }
 
 private:
     PointerEventData MakeEvent(QPointF screen) const;
@@ -77,6 +82,7 @@ private:
     QDateTime _pressTime;
     QPointF _lastScreen;
     WeakRef<InputField> _focused;
+    FocusNavigator _navigator;
 };
 
 } // namespace engine

@@ -4,9 +4,11 @@
 
 namespace engine {
 
-// A key as the focused input field receives it: a named key, or typed text.
+// A key as the input system receives it: a named key, or typed text. The focused input field
+// takes it first; what it leaves goes to keyboard navigation (Tab, BackTab, arrows, Enter,
+// Space, Escape).
 struct KeyInput {
-    enum class Key { Text, Backspace, Delete, Enter, Escape, Left, Right, Home, End, Tab, Paste };
+    enum class Key { Text, Backspace, Delete, Enter, Escape, Left, Right, Home, End, Tab, Paste, BackTab, Up, Down, Space };
     Key key = Key::Text;
     QString text; // for Text (and Paste: the clipboard's text)
 

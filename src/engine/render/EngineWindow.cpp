@@ -76,6 +76,9 @@ void EngineWindow::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home: _engine.Input().Key(KeyInput::Named(K::Home)); return;
     case Qt::Key_End: _engine.Input().Key(KeyInput::Named(K::End)); return;
     case Qt::Key_Tab: _engine.Input().Key(KeyInput::Named(K::Tab)); return;
+    case Qt::Key_Backtab: _engine.Input().Key(KeyInput::Named(K::BackTab)); return;
+    case Qt::Key_Up: _engine.Input().Key(KeyInput::Named(K::Up)); return;
+    case Qt::Key_Down: _engine.Input().Key(KeyInput::Named(K::Down)); return;
     default: break;
     }
     if (!e->text().isEmpty() && e->text().at(0).isPrint()) _engine.Input().TypeText(e->text());

@@ -6,6 +6,7 @@
 #include "engine/components/RectMask.h"
 #include "engine/components/SoftMask.h"
 #include "engine/core/Screen.h"
+#include "engine/render/FocusRing.h"
 #include "engine/render/RenderContext.h"
 
 #include <cmath>
@@ -157,6 +158,7 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target) {
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.setClipRect(device);
     DrawElement(pass, p, engine.Root(), QTransform(), Rect(), 1.0);
+    FocusRing::Paint(engine, p, pass.worldToDevice);
     p.restore();
 }
 

@@ -43,6 +43,13 @@ public:
     void SetIgnoreTimeScale(bool ignore) { _ignoreTimeScale = ignore; }
     // An explicit start value, applied at once. False when the value's type does not fit.
     virtual bool SetFrom(const TweenValue& value);
+    // A tween that moves, scales, turns or shakes something (not a fade, a colour or a value).
+    void SetMotion(bool motion) { _motion = motion; }
+    bool IsMotion() const { return _motion; }
+    // With reduced motion a motion tween plays in no time: it lands on its end value when its
+    // delay is over, so whatever waits on it goes on in the same order, only sooner.
+    void SetReduced(bool reduced) { _reduced = reduced; }
+    bool IsReduced() const { return _reduced; }
 
     std::function<void()> onStart;
     std::function<void()> onUpdate;
@@ -85,7 +92,7 @@ public:
     std::uint64_t createdFrame = 0;
 
 protected:
-    virtual double LoopDuration() const { return _duration; }
+    virtual double LoopDuration() const { return _reduced ? 0.0 : _duration; }
     // Reads the start value: called once, when the tween first reaches its delay's end.
     virtual void Startup() {}
     // Applies the value for `eased` progress of loop `loopIndex`; `progress` is un-eased.
@@ -122,6 +129,8 @@ private:
     bool _paused = false;
     bool _sequenced = false;
     bool _parked = false;
+    bool _motion = false;
+    bool _reduced = false;
 };
 
 } // namespace engine

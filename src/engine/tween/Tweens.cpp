@@ -52,6 +52,12 @@ Tween Tweens::Register(std::shared_ptr<TweenCore> core, const Object* target) {
     return Tween(core);
 }
 
+Tween Tweens::RegisterMotion(std::shared_ptr<TweenCore> core, const Object* target) {
+    core->SetMotion(true);
+    core->SetReduced(_reducedMotion);
+    return Register(std::move(core), target);
+}
+
 Tween Tweens::Add(std::shared_ptr<TweenCore> core) {
     if (!core) return {};
     core->createdFrame = _clock.FrameCount();
@@ -62,49 +68,49 @@ Tween Tweens::Add(std::shared_ptr<TweenCore> core) {
 // ---- Element properties --------------------------------------------------------------------
 
 Tween Tweens::AnchorPos(Element* e, Vector2 to, double d) {
-    return Register(MakeProperty<Vector2, Element>(
+    return RegisterMotion(MakeProperty<Vector2, Element>(
                         e, [](Element* t) { return t->AnchoredPosition(); },
                         [](Element* t, const Vector2& v) { t->SetAnchoredPosition(v); }, to, d),
                     e);
 }
 
 Tween Tweens::AnchorPosX(Element* e, double to, double d) {
-    return Register(MakeProperty<double, Element>(
+    return RegisterMotion(MakeProperty<double, Element>(
                         e, [](Element* t) { return t->AnchoredPosition().x; },
                         [](Element* t, const double& v) { t->SetAnchoredPositionX(v); }, to, d),
                     e);
 }
 
 Tween Tweens::AnchorPosY(Element* e, double to, double d) {
-    return Register(MakeProperty<double, Element>(
+    return RegisterMotion(MakeProperty<double, Element>(
                         e, [](Element* t) { return t->AnchoredPosition().y; },
                         [](Element* t, const double& v) { t->SetAnchoredPositionY(v); }, to, d),
                     e);
 }
 
 Tween Tweens::SizeDelta(Element* e, Vector2 to, double d) {
-    return Register(MakeProperty<Vector2, Element>(
+    return RegisterMotion(MakeProperty<Vector2, Element>(
                         e, [](Element* t) { return t->SizeDelta(); },
                         [](Element* t, const Vector2& v) { t->SetSizeDelta(v); }, to, d),
                     e);
 }
 
 Tween Tweens::Size(Element* e, Vector2 to, double d) {
-    return Register(MakeProperty<Vector2, Element>(
+    return RegisterMotion(MakeProperty<Vector2, Element>(
                         e, [](Element* t) { return t->Size(); }, [](Element* t, const Vector2& v) { t->SetSize(v); },
                         to, d),
                     e);
 }
 
 Tween Tweens::Height(Element* e, double to, double d) {
-    return Register(MakeProperty<double, Element>(
+    return RegisterMotion(MakeProperty<double, Element>(
                         e, [](Element* t) { return t->Height(); }, [](Element* t, const double& v) { t->SetHeight(v); },
                         to, d),
                     e);
 }
 
 Tween Tweens::Width(Element* e, double to, double d) {
-    return Register(MakeProperty<double, Element>(
+    return RegisterMotion(MakeProperty<double, Element>(
                         e, [](Element* t) { return t->Width(); }, [](Element* t, const double& v) { t->SetWidth(v); },
                         to, d),
                     e);
@@ -113,7 +119,7 @@ Tween Tweens::Width(Element* e, double to, double d) {
 Tween Tweens::Scale(Element* e, double uniform, double d) { return Scale(e, Vector2{uniform, uniform}, d); }
 
 Tween Tweens::Scale(Element* e, Vector2 to, double d) {
-    return Register(MakeProperty<Vector2, Element>(
+    return RegisterMotion(MakeProperty<Vector2, Element>(
                         e, [](Element* t) { return t->Scale(); }, [](Element* t, const Vector2& v) { t->SetScale(v); },
                         to, d),
                     e);
@@ -129,18 +135,18 @@ Tween Tweens::Rotate(Element* e, double z, double d, RotateMode mode) {
     case RotateMode::FastBeyond360: break;
     case RotateMode::Relative: tween->SetRelative(true); break;
     }
-    return Register(tween, e);
+    return RegisterMotion(tween, e);
 }
 
 Tween Tweens::Move(Element* e, Vector2 world, double d) {
-    return Register(MakeProperty<Vector2, Element>(
+    return RegisterMotion(MakeProperty<Vector2, Element>(
                         e, [](Element* t) { return t->Position(); },
                         [](Element* t, const Vector2& v) { t->SetPosition(v); }, world, d),
                     e);
 }
 
 Tween Tweens::Path(Element* e, std::vector<Vector2> points, double d, int subdivisions, bool includeStart) {
-    return Register(std::make_shared<PathTween>(e, std::move(points), d, subdivisions, includeStart), e);
+    return RegisterMotion(std::make_shared<PathTween>(e, std::move(points), d, subdivisions, includeStart), e);
 }
 
 Tween Tweens::ShakeAnchorPos(Element* e, double d, double strength, int vibrato, double randomness, bool snapping,
@@ -156,7 +162,7 @@ Tween Tweens::ShakeAnchorPos(Element* e, double d, double strength, int vibrato,
             if (Element* t = weak.Get()) t->SetAnchoredPosition(v);
         },
         d, options, &_random);
-    return Register(tween, e);
+    return RegisterMotion(tween, e);
 }
 
 // ---- Component properties ------------------------------------------------------------------

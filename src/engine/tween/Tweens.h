@@ -86,6 +86,13 @@ public:
     void SetInstant(bool instant) { _instant = instant; }
     bool Instant() const { return _instant; }
 
+    // Reduced motion (the player's setting): every motion tween made from now on (moves, sizes,
+    // scales, turns, paths, shakes) lands on its end value at once, after its delay; fades,
+    // colours, slider values and delayed calls keep their times, and so do sequence intervals,
+    // so the waits the game relies on are kept. Tweens already running are left as they are.
+    void SetReducedMotion(bool reduced) { _reducedMotion = reduced; }
+    bool ReducedMotion() const { return _reducedMotion; }
+
     // Seeds the generator behind shakes, so a shake repeats exactly.
     void SeedRandom(quint32 seed) { _random.seed(seed); }
     QRandomGenerator& Random() { return _random; }
@@ -95,12 +102,14 @@ public:
 
 private:
     Tween Register(std::shared_ptr<TweenCore> core, const Object* target);
+    Tween RegisterMotion(std::shared_ptr<TweenCore> core, const Object* target);
     void Purge();
 
     const FrameClock& _clock;
     std::vector<std::shared_ptr<TweenCore>> _tweens;
     QRandomGenerator _random;
     bool _instant = false;
+    bool _reducedMotion = false;
     int _updating = 0;
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPainter>
+#include <QTransform>
+
+namespace engine {
+
+class Engine;
+
+// The keyboard focus ring: drawn over everything, around the focused element's box as it stands
+// this frame (it follows moving elements). Two rings, dark outside and light inside, so it reads
+// on the dark background and on white cards alike, whatever the colours around it.
+class FocusRing {
+public:
+    // Ring widths and the gap around the element, in canvas units.
+    static constexpr double OUTER_WIDTH = 14;
+    static constexpr double INNER_WIDTH = 8;
+    static constexpr double GAP = 10;
+
+    static void Paint(Engine& engine, QPainter& painter, const QTransform& worldToDevice);
+};
+
+} // namespace engine
