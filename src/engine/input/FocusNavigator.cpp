@@ -138,7 +138,8 @@ Element* FocusNavigator::Neighbour(Direction direction) const {
         case Direction::Left: along = -d.x(), across = d.y(); break;
         case Direction::Right: along = d.x(), across = d.y(); break;
         }
-        if (along <= 1) continue;
+        // Within 45 degrees of the direction: Left on a row's first item does not climb rows.
+        if (along <= 1 || std::abs(across) > along) continue;
         // Straight ahead wins over nearer but off to the side.
         const double score = along + 2 * std::abs(across);
         if (score < bestScore) {
