@@ -36,7 +36,15 @@ constexpr NamedKey KEYS[] = {
     {"Backspace", KeyInput::Key::Backspace}, {"Delete", KeyInput::Key::Delete}, {"Enter", KeyInput::Key::Enter},
     {"Escape", KeyInput::Key::Escape},       {"Left", KeyInput::Key::Left},     {"Right", KeyInput::Key::Right},
     {"Home", KeyInput::Key::Home},           {"End", KeyInput::Key::End},       {"Tab", KeyInput::Key::Tab},
+    {"Shift+Tab", KeyInput::Key::BackTab},   {"BackTab", KeyInput::Key::BackTab}, {"Up", KeyInput::Key::Up},
+    {"Down", KeyInput::Key::Down},           {"Space", KeyInput::Key::Space},
 };
+
+// Keys that only mean something to a field being edited.
+bool EditsOnly(KeyInput::Key k) {
+    return k == KeyInput::Key::Backspace || k == KeyInput::Key::Delete || k == KeyInput::Key::Home ||
+           k == KeyInput::Key::End;
+}
 
 struct NamedPermission {
     const char* name;
@@ -231,8 +239,10 @@ AutomationDriver::Outcome AutomationDriver::Tap(Fields& f) {
 }
 
 AutomationDriver::Outcome AutomationDriver::Type(Fields& f) {
-    const auto path = f.String("path");
     const auto text = f.String("text");
+    if (!f.Ok()) return Outcome::Fail(f.Error());
+    if (!f.Has("path")) return TypeIntoFocused(*text);
+    const auto path = f.String("path");
     if (!f.Ok()) return Outcome::Fail(f.Error());
     std::string error;
     Element* e = _query.Resolve(*path, &error);
@@ -267,6 +277,25 @@ AutomationDriver::Outcome AutomationDriver::Type(Fields& f) {
     return Outcome::Ok(std::move(result));
 }
 
+// Keyboard only: the text goes to the field that has the focus (one Tab reached, say), as a
+// person types without touching the screen.
+AutomationDriver::Outcome AutomationDriver::TypeIntoFocused(const std::string& text) {
+    auto& input = _s.engine->Input();
+    engine::WeakRef<engine::InputField> field(input.Focused());
+    if (!field) return Outcome::Fail("No input field has the focus; give a path, or Tab to a field first.");
+    int sent = 0;
+    for (char32_t c : QString::fromStdString(text).toUcs4()) {
+        if (!field || !field->IsFocused()) break;
+        input.Key(KeyInput::Typed(QString::fromUcs4(&c, 1)));
+        ++sent;
+    }
+    nlohmann::json result;
+    result["text"] = field ? field->GetText().toStdString() : std::string();
+    result["focused"] = field && field->IsFocused();
+    result["sent"] = sent;
+    return Outcome::Ok(std::move(result));
+}
+
 AutomationDriver::Outcome AutomationDriver::Key(Fields& f) {
     const auto name = f.String("name");
     if (!f.Ok()) return Outcome::Fail(f.Error());
@@ -280,13 +309,16 @@ AutomationDriver::Outcome AutomationDriver::Key(Fields& f) {
     }
     auto& input = _s.engine->Input();
     engine::WeakRef<engine::InputField> field(input.Focused());
-    if (!field) return Outcome::Fail("No input field has the focus; type into one first.");
-    const std::string fieldPath = ElementQuery::PathOf(field->GetElement());
-    input.Key(KeyInput::Named(key->key));
+    if (!field && EditsOnly(key->key)) return Outcome::Fail("No input field has the focus; type into one first.");
+    const bool taken = input.Key(KeyInput::Named(key->key));
+    if (!field && input.Focused()) field = engine::WeakRef<engine::InputField>(input.Focused()); // a Tab reached one
+    // Where the keyboard focus is now: the field being edited, else the focused element.
+    Element* focus = input.Focused() ? input.Focused()->GetElement() : input.Navigator().Current();
     nlohmann::json result;
-    result["path"] = fieldPath;
+    result["path"] = focus ? nlohmann::json(ElementQuery::PathOf(focus)) : nlohmann::json(nullptr);
     result["text"] = field ? field->GetText().toStdString() : std::string();
     result["focused"] = field && field->IsFocused();
+    result["taken"] = taken;
     return Outcome::Ok(std::move(result));
 }
 

@@ -99,6 +99,7 @@ private:
     Outcome Tap(Fields& f);
     Outcome Type(Fields& f);
     Outcome Key(Fields& f);
+    Outcome TypeIntoFocused(const std::string& text);
     Outcome Screenshot(Fields& f);
     Outcome Network(const Request& r, Fields& f);
     Outcome Pick(Fields& f);

@@ -150,6 +150,37 @@ TEST_F(AutomationDriverTest, ClickPressesThroughTheInputPathOrSaysWhyNot) {
     }
 }
 
+TEST_F(AutomationDriverTest, KeysAloneReachTheFieldAndTheButtonsAndSayWhereTheFocusIs) {
+    // Tab to the field, type with no path, Tab on to Go, press it with Enter and with Space.
+    json r = Ok({{"id", 1}, {"cmd", "key"}, {"name", "Tab"}});
+    EXPECT_EQ(r["path"], "FormView/inputName");
+    EXPECT_EQ(r["focused"], true);
+    r = Ok({{"id", 2}, {"cmd", "type"}, {"text", "ann"}});
+    EXPECT_EQ(r["text"], "Ann");
+    r = Ok({{"id", 3}, {"cmd", "key"}, {"name", "tab"}});
+    EXPECT_EQ(r["path"], "FormView/btnGo");
+    EXPECT_EQ(r["focused"], false);
+    Ok({{"id", 4}, {"cmd", "key"}, {"name", "Enter"}});
+    Ok({{"id", 5}, {"cmd", "key"}, {"name", "Space"}});
+    EXPECT_EQ(goClicks, 2);
+    // The button in the scroll area is scrolled out of its mask: Tab wraps past it.
+    r = Ok({{"id", 6}, {"cmd", "key"}, {"name", "Tab"}});
+    EXPECT_EQ(r["path"], "FormView/inputName");
+    r = Ok({{"id", 7}, {"cmd", "key"}, {"name", "Shift+Tab"}});
+    EXPECT_EQ(r["path"], "FormView/btnGo");
+    r = Ok({{"id", 8}, {"cmd", "key"}, {"name", "Up"}});
+    EXPECT_EQ(r["path"], "FormView/inputName");
+    EXPECT_EQ(field->GetText(), QStringLiteral("Ann"));
+
+    // Nothing to go to under a popup that takes every press: answered, nothing taken.
+    field->DeactivateInputField();
+    overlay->SetActive(true);
+    r = Ok({{"id", 9}, {"cmd", "key"}, {"name", "Down"}});
+    EXPECT_EQ(r["taken"], false) << r.dump();
+    EXPECT_NE(Refused({{"id", 10}, {"cmd", "type"}, {"text", "x"}}).find("No input field has the focus"), std::string::npos);
+    EXPECT_NE(Refused({{"id", 11}, {"cmd", "key"}, {"name", "PageDown"}}).find("Shift+Tab"), std::string::npos);
+}
+
 TEST_F(AutomationDriverTest, TypeFocusesLikeATapThenSendsOneCharacterAtATime) {
     // The limit and the content type apply to each character: 8 at most, words capitalised,
     // digits refused.
