@@ -4,6 +4,9 @@
 #include "app/GameAnalyticsHook.h"
 #include "app/WindowPlacement.h"
 #include "app/LanguageOverridePreferences.h"
+#include "app/access/ComfortSettings.h"
+#include "app/access/GameAccessibility.h"
+#include "app/access/SoundGate.h"
 #include "app/language/LanguageSelectorPopupView.h"
 #include "app/core/CustomLog.h"
 #include "app/core/JoinLink.h"
@@ -63,6 +66,7 @@ App::App(const CommandLineOptions& options, AppEnvironment environment) : _optio
 
     BuildPlatform(environment);
     BindPreferences();
+    BuildComfort();
     ResolveSettings(environment);
     BuildState();
     BuildViews();
@@ -78,10 +82,13 @@ App::~App() {
     // Components first (they reach the store, the overlays and the preferences), then the
     // store, then the services they all used.
     _engine.reset();
+    GameAccessibility::Uninstall();
     _dataManager.reset();
     PreferenceHelper::GetInstance().SetStore(nullptr);
     PreferenceHelper::SetSystemLanguageSource(nullptr);
     _languageOverride.reset();
+    _soundGate.reset();
+    _comfort.reset();
     _qtPlatform.reset();
     if (_instance == this) _instance = nullptr;
 }
@@ -132,6 +139,15 @@ void App::BindPreferences() {
             CustomLog::LogWarning(TAG, "No translations for \"" + language + "\"; texts stay in " +
                                            localization->CurrentLanguage());
     }
+}
+
+void App::BuildComfort() {
+    _comfort = std::make_unique<ComfortSettings>(_engine->TweenManager(),
+                                                 ComfortSettings::Overrides{_options.mute, _options.reducedMotion});
+    // Every sound of the game is played through the gate from here on.
+    _soundGate = std::make_unique<SoundGate>(_platform.sound, *_comfort);
+    _platform.sound = _soundGate.get();
+    GameAccessibility::Install(*_engine, _platform.localization);
 }
 
 void App::ResolveSettings(const AppEnvironment& environment) {

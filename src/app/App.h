@@ -24,6 +24,7 @@ class IWallClock;
 namespace platform { class QtPlatform; }
 
 class AppPopups;
+class ComfortSettings;
 class CommonView;
 class DataManager;
 class GameAnalyticsHook;
@@ -32,6 +33,7 @@ class IGameAnalytics;
 class IPopups;
 class LanguageOverridePreferences;
 class NetworkChecker;
+class SoundGate;
 class ViewManager;
 
 // What a test (or the automation driver) swaps when it builds an App. Everything left empty is
@@ -77,6 +79,8 @@ public:
     ViewManager& GetViewManager() { return *_viewManager; }
     CommonView& GetCommonView() { return *_commonView; }
     NetworkChecker& GetNetworkChecker() { return *_networkChecker; }
+    // Sound and reduced motion, as stored and as this run's options set them.
+    ComfortSettings& GetComfortSettings() { return *_comfort; }
     // The overlays as the game state sees them.
     IPopups& GetPopups();
 
@@ -108,6 +112,7 @@ public:
 private:
     void BuildPlatform(AppEnvironment& environment);
     void BindPreferences();
+    void BuildComfort();
     void ResolveSettings(const AppEnvironment& environment);
     void BuildState();
     void BuildViews();
@@ -121,6 +126,8 @@ private:
     std::unique_ptr<platform::QtPlatform> _qtPlatform;
     platform::Platform _platform;
     std::unique_ptr<LanguageOverridePreferences> _languageOverride;
+    std::unique_ptr<ComfortSettings> _comfort;
+    std::unique_ptr<SoundGate> _soundGate;
     AppSettings _settings;
     std::unique_ptr<DataManager> _dataManager;
     std::unique_ptr<AppPopups> _popups;

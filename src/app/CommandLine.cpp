@@ -34,6 +34,9 @@ CommandLine::CommandLine()
             QStringLiteral("Join the room of this link (whovote://join/PIN?server=URL or http://SERVER/join/PIN): "
                            "this run uses the link's server and goes from player entry straight into the room."),
             QStringLiteral("LINK")),
+      _mute(QStringLiteral("mute"), QStringLiteral("No sound for this run; the stored sound setting is left as it is.")),
+      _reducedMotion(QStringLiteral("reduced-motion"),
+                     QStringLiteral("Reduced motion for this run; the stored setting is left as it is.")),
       _debugShow(QStringLiteral("show"), QStringLiteral("Debug: show this screen after start-up."), QStringLiteral("VIEW")),
       _debugPopup(QStringLiteral("popup"), QStringLiteral("Debug: raise this popup after start-up (repeatable)."),
                   QStringLiteral("STATE")) {
@@ -53,6 +56,8 @@ CommandLine::CommandLine()
     // What the desktop passes when a whovote: link is opened (the desktop entry's "%u").
     _parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("A room's link, as --join takes it."),
                                   QStringLiteral("[LINK]"));
+    _parser.addOption(_mute);
+    _parser.addOption(_reducedMotion);
     _debugShow.setFlags(QCommandLineOption::HiddenFromHelp);
     _debugPopup.setFlags(QCommandLineOption::HiddenFromHelp);
     _parser.addOption(_debugShow);
@@ -127,6 +132,8 @@ std::optional<CommandLineOptions> CommandLine::Parse(const QStringList& argument
     CommandLineOptions o;
     o.headless = _parser.isSet(_headless);
     o.automation = _parser.isSet(_automation);
+    o.mute = _parser.isSet(_mute);
+    o.reducedMotion = _parser.isSet(_reducedMotion);
     if (_parser.isSet(_screenshot)) {
         o.screenshotPath = _parser.value(_screenshot);
         o.headless = true;

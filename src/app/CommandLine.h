@@ -25,6 +25,9 @@ struct CommandLineOptions {
     // was given. The App checks it: a good one points this run at its server and takes the
     // player into the room, a bad one is explained in a popup.
     QString joinLink;
+    // For this run only, over the stored settings until the player flips the toggle in the game.
+    bool mute = false;
+    bool reducedMotion = false;
     // Debug (hidden from --help, see src/app/README.md): a screen to show and popups to raise
     // once the start-up screen is up, to look at them in a screenshot.
     QString debugShow;
@@ -67,6 +70,8 @@ private:
     QCommandLineOption _socketUrl;
     QCommandLineOption _lang;
     QCommandLineOption _join;
+    QCommandLineOption _mute;
+    QCommandLineOption _reducedMotion;
     QCommandLineOption _debugShow;
     QCommandLineOption _debugPopup;
 };

@@ -49,6 +49,12 @@ void PreferenceHelper::SetPlayerPFPURL(const std::string& url) { SetText(PREF_PL
 std::string PreferenceHelper::GetPlayerPFPURL() const { return GetText(PREF_PLAYER_PFP_URL); }
 void PreferenceHelper::SetVibrationAllowed(bool value) { SaveBoolPref(PREF_VIBRATION_ALLOWED, value); }
 bool PreferenceHelper::IsVibrationAllowed() const { return GetBoolPref(PREF_VIBRATION_ALLOWED, false); }
+
+void PreferenceHelper::SetSoundOn(bool value) { SaveBoolPref(PREF_SOUND, value); }
+bool PreferenceHelper::IsSoundOn() const { return GetBoolPref(PREF_SOUND, true); }
+
+void PreferenceHelper::SetReducedMotion(bool value) { SaveBoolPref(PREF_REDUCED_MOTION, value); }
+bool PreferenceHelper::IsReducedMotion() const { return GetBoolPref(PREF_REDUCED_MOTION, false); }
 void PreferenceHelper::SetLanguage(const std::string& language) { SetText(PREF_LANG_APP, language); }
 
 std::string PreferenceHelper::GetLanguage() const {

@@ -17,6 +17,10 @@ public:
     static constexpr const char* PREF_LANG_APP = "PREF_LANG_APP";
     static constexpr const char* PREF_GAME_PIN = "PREF_GAME_PIN";
     static constexpr const char* PREF_PUSH_TOKEN = "PREF_PUSH_TOKEN";
+    // The player's comfort settings, beside the language button: sound (on unless stored off)
+    // and reduced motion (off unless stored on).
+    static constexpr const char* PREF_SOUND = "PREF_SOUND";
+    static constexpr const char* PREF_REDUCED_MOTION = "PREF_REDUCED_MOTION";
 
     static PreferenceHelper& GetInstance();
 
@@ -34,6 +38,10 @@ public:
     std::string GetLanguage() const;
     void SetGamePin(const std::string& pin);
     std::string GetGamePin() const;
+    void SetSoundOn(bool value);
+    bool IsSoundOn() const;
+    void SetReducedMotion(bool value);
+    bool IsReducedMotion() const;
     void SetPushToken(const std::string& token);
     std::optional<std::string> GetPushToken() const;
 

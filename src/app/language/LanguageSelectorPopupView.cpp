@@ -1,5 +1,6 @@
 #include "app/language/LanguageSelectorPopupView.h"
 
+#include "app/access/ComfortToggles.h"
 #include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "app/language/LanguageNames.h"
@@ -136,6 +137,8 @@ void LanguageSelectorPopupView::BuildButton(Element* root) {
     UiKit::StyleButton(button);
     button->OnClick.AddListener([this] { OnLanguagePopupButtonClick(); });
     VibrateOnClick::AttachTo(imgSelectedLanguage);
+    // Sound and motion beside it: they come, go and slide with the button.
+    _comfortToggles = ComfortToggles::Attach(rectPopupButton);
 }
 
 void LanguageSelectorPopupView::BuildPopup(Element* root) {
@@ -273,6 +276,7 @@ void LanguageSelectorPopupView::AnimatedEnable() {
 
 void LanguageSelectorPopupView::LanguageSelectorInteractable(bool value) {
     imgSelectedLanguage->GetComponent<Button>()->SetInteractable(value);
+    _comfortToggles->SetInteractable(value);
 }
 
 bool LanguageSelectorPopupView::IsVisible() const { return GetElement()->ActiveSelf(); }

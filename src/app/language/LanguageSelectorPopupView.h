@@ -18,6 +18,7 @@ class IDevice;
 class ILocalization;
 class IPush;
 } // namespace platform
+class ComfortToggles;
 class IPopups;
 
 // The language control that floats above the screens: a round button with the current
@@ -103,6 +104,7 @@ private:
     engine::Element* rectPopupButton = nullptr;
     engine::Element* imgSelectedLanguage = nullptr;
     engine::Image* _buttonFlag = nullptr;
+    ComfortToggles* _comfortToggles = nullptr;
     engine::Element* imgPopupDim = nullptr;
     engine::Element* languagePopup = nullptr;
     engine::Element* rectLanguageCard = nullptr;

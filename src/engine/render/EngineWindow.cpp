@@ -1,6 +1,7 @@
 #include "engine/render/EngineWindow.h"
 
 #include "engine/Engine.h"
+#include "engine/access/AccessibilityBridge.h"
 #include "engine/core/Screen.h"
 
 #include <QClipboard>
@@ -21,6 +22,12 @@ EngineWindow::EngineWindow(Engine& engine) : _engine(engine) {
     // update(), not requestUpdate(): a paint-device window repaints only a dirty region, and
     // requestUpdate() alone marks none, so the window would keep its first frame.
     engine.SetRenderRequest([this] { update(); });
+    AccessibilityBridge::Install(engine, *this);
+}
+
+EngineWindow::~EngineWindow() {
+    AccessibilityBridge::Uninstall(*this);
+    _engine.SetRenderRequest(nullptr);
 }
 
 QRectF EngineWindow::ScreenRect() const {

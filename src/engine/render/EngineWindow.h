@@ -11,6 +11,7 @@ class Engine;
 class EngineWindow : public QRasterWindow {
 public:
     explicit EngineWindow(Engine& engine);
+    ~EngineWindow() override;
 
     // The phone screen's rectangle inside the window.
     QRectF ScreenRect() const;
