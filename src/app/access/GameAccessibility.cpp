@@ -25,6 +25,8 @@ constexpr Label LABELS[] = {
     {"rectInstagram", "A11Y_SHARE_INSTAGRAM", false},
     {"btnSound", "A11Y_SOUND", false},
     {"btnMotion", "A11Y_REDUCED_MOTION", false},
+    // The PIN fields have no placeholder to name them; their value is the PIN.
+    {"inputFieldGamePin", "GAME_PIN", false},
 };
 
 const Label* Find(const engine::Element* e) {

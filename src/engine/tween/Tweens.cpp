@@ -298,6 +298,13 @@ bool Tweens::IsTweening(const Object* target) const {
     return false;
 }
 
+bool Tweens::IsLoopingForever(const Object* target) const {
+    const void* key = target;
+    for (const auto& t : _tweens)
+        if (!t->IsKilled() && !t->IsSequenced() && t->Loops() < 0 && t->TargetKey() == key && t->TargetAlive()) return true;
+    return false;
+}
+
 int Tweens::ActiveCount() const {
     return int(std::count_if(_tweens.begin(), _tweens.end(),
                              [](const auto& t) { return !t->IsKilled() && !t->IsSequenced() && !t->IsCompleted(); }));

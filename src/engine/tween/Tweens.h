@@ -79,6 +79,8 @@ public:
     // Drops every tween without a callback (engine shutdown).
     void KillAllSilently();
     bool IsTweening(const Object* target) const;
+    // A tween that loops for ever (an idle bob, a spinning wheel) is aimed at `target`.
+    bool IsLoopingForever(const Object* target) const;
     int ActiveCount() const;
 
     // Every tween jumps to its end state on its next update (tests, reduced motion); endless
