@@ -53,6 +53,8 @@ inline constexpr double input = 36;
 } // namespace radius
 inline constexpr double buttonHeight = 168;
 inline constexpr double avatarRing = 10;
+// The own avatar's ring is thicker as well as accent-coloured: found by its shape, not only its colour.
+inline constexpr double avatarRingOwn = 18;
 inline constexpr double pressedScale = 0.96;
 inline constexpr double disabledAlpha = 0.4;
 

@@ -96,7 +96,7 @@ Element* UiKit::MakeAvatar(Element* parent, const QString& name, double size, bo
     auto* r = ring->AddComponent<Image>();
     r->SetShape(ImageShape::Circle);
     r->SetColor(QColor(0, 0, 0, 0));
-    r->SetOutline(avatarRing, own ? accent : inkOnDark);
+    r->SetOutline(own ? avatarRingOwn : avatarRing, own ? accent : inkOnDark);
     r->SetRaycastTarget(false);
     return e;
 }

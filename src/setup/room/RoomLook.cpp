@@ -49,7 +49,7 @@ void FitColumn(Element* column) {
 void MarkOwnAvatar(Element* avatar, bool own) {
     if (!avatar) return;
     if (Element* ring = avatar->Find(u"imgRing"))
-        if (auto* image = ring->GetComponent<Image>()) image->SetOutline(design::avatarRing, own ? design::accent : design::inkOnDark);
+        if (auto* image = ring->GetComponent<Image>()) image->SetOutline(own ? design::avatarRingOwn : design::avatarRing, own ? design::accent : design::inkOnDark);
 }
 
 Element* MakeIconButton(Element* parent, const QString& name, const char* icon) {

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/components/Image.h"
 #include "engine/components/Slider.h"
+#include "engine/components/SoftMask.h"
 #include "engine/core/Waits.h"
 #include "engine/design/Theme.h"
 #include "engine/render/Sprite.h"
@@ -67,8 +68,22 @@ void BusTimer::Build() {
     _sliderBusTimer->SetInteractable(false);
     _sliderBusTimer->SetFillRect(fill);
     _sliderBusTimer->SetValueWithoutNotify(0);
-    _sliderBusTimer->OnValueChanged.AddListener([fillImage](double value) {
-        fillImage->SetColor(value >= HURRY_FROM ? design::primary : design::accent);
+    // The hurry shows in a pattern too, for whoever cannot tell the two colours apart: stripes
+    // over the fill, cut to the fill's pill by its mask, revealed as it grows.
+    fill->AddComponent<SoftMask>();
+    Element* stripes = fill->AddChild(QStringLiteral("imgHurryStripes"));
+    stripes->SetAnchors({0, 0}, {0, 1});
+    stripes->SetPivot({0, 0.5});
+    stripes->SetSizeDelta({TRACK_WIDTH - FILL_LEFT - FILL_RIGHT, 0});
+    auto* stripesImage = stripes->AddComponent<Image>();
+    stripesImage->SetSprite(Sprite::Load(QStringLiteral("ui/timer-hurry")));
+    stripesImage->SetColor(QColor(255, 255, 255, 110));
+    stripesImage->SetRaycastTarget(false);
+    stripes->SetActive(false);
+    _sliderBusTimer->OnValueChanged.AddListener([fillImage, stripes](double value) {
+        const bool hurry = value >= HURRY_FROM;
+        fillImage->SetColor(hurry ? design::primary : design::accent);
+        stripes->SetActive(hurry);
     });
 }
 

@@ -53,6 +53,7 @@ protected:
         eng->Tick(1.0 / 60);
     }
     void Advance(double seconds) { eng->Advance(seconds); }
+    engine::Element* Stripes() const { return timer->SliderBusTimer()->FillRect()->Find(u"imgHurryStripes"); }
     QColor FillColor() const { return timer->SliderBusTimer()->FillRect()->GetComponent<engine::Image>()->Color(); }
 
     std::unique_ptr<engine::Engine> eng;
@@ -77,9 +78,11 @@ TEST_F(BusTimerTest, CountsFromTheServerStartAndAnnouncesOnceAboutTheLimitLater)
     Advance(5.0);
     EXPECT_NEAR(timer->Value(), 7.0 / 20, 1e-9);
     EXPECT_EQ(FillColor(), design::accent);
+    EXPECT_FALSE(Stripes()->ActiveSelf());
     Advance(19.85 - 6.85); // the step at e = 19 has filled the bar; the next one is due at 20 s
     EXPECT_DOUBLE_EQ(timer->Value(), 1.0);
     EXPECT_EQ(FillColor(), design::primary) << "the last quarter hurries";
+    EXPECT_TRUE(Stripes()->ActiveSelf()) << "and says so by a pattern, not by colour alone";
     EXPECT_EQ(ended, 0);
     Advance(0.5);
     EXPECT_EQ(ended, 1);
@@ -136,9 +139,11 @@ TEST_F(BusTimerTest, ResetDuringACountdownEmptiesTheBarAtOnceWithoutAnnouncement
     Advance(1.4);
     ASSERT_GT(timer->Value(), 0.75);
     ASSERT_EQ(FillColor(), design::primary);
+    ASSERT_TRUE(Stripes()->ActiveSelf());
     timer->ResetTimer();
     EXPECT_DOUBLE_EQ(timer->Value(), 0.0);
     EXPECT_EQ(FillColor(), design::accent);
+    EXPECT_FALSE(Stripes()->ActiveSelf());
     EXPECT_FALSE(timer->IsCounting());
     Advance(30);
     EXPECT_EQ(ended, 0);
