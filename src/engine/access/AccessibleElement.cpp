@@ -8,8 +8,20 @@
 #include "engine/components/Selectable.h"
 #include "engine/components/Toggle.h"
 #include "engine/input/ElementVisibility.h"
+#include "engine/input/PointerHandlers.h"
 
 namespace engine {
+
+namespace {
+
+// The element's own click handler (not one above it).
+Component* FirstClickHandler(const Element* e) {
+    for (int i = 0; i < e->ComponentCount(); ++i)
+        if (Component* c = e->ComponentAt(i); c->IsActiveAndEnabled() && dynamic_cast<IPointerClickHandler*>(c)) return c;
+    return nullptr;
+}
+
+} // namespace
 
 AccessibleElement::AccessibleElement(const AccessibleScreen& screen, Element* element)
     : _screen(screen), _element(element) {}
@@ -46,7 +58,7 @@ QAccessible::Role AccessibleElement::role() const {
     if (!e) return QAccessible::NoRole;
     if (e->GetComponent<InputField>()) return QAccessible::EditableText;
     if (auto* toggle = e->GetComponent<Toggle>()) return toggle->Group() ? QAccessible::RadioButton : QAccessible::CheckBox;
-    if (e->GetComponent<Selectable>()) return QAccessible::Button;
+    if (FirstClickHandler(e)) return QAccessible::Button;
     return QAccessible::StaticText;
 }
 
@@ -58,12 +70,11 @@ QAccessible::State AccessibleElement::state() const {
         return s;
     }
     Engine& engine = _screen.GetEngine();
-    if (auto* selectable = e->GetComponent<Selectable>()) {
-        const FocusNavigator& navigator = engine.Input().Navigator();
+    if (Component* handler = FirstClickHandler(e)) {
         s.focusable = true;
-        s.focused = navigator.Current() == e;
-        s.pressed = selectable->IsPressed();
-        s.disabled = !selectable->IsInteractable();
+        s.focused = engine.Input().Navigator().Current() == e;
+        s.disabled = !dynamic_cast<IPointerClickHandler*>(handler)->TakesClicks();
+        if (auto* selectable = e->GetComponent<Selectable>()) s.pressed = selectable->IsPressed();
     }
     if (auto* toggle = e->GetComponent<Toggle>()) {
         s.checkable = true;
@@ -72,7 +83,7 @@ QAccessible::State AccessibleElement::state() const {
     if (auto* field = e->GetComponent<InputField>()) {
         s.editable = true;
         s.focused = s.focused || field->IsFocused();
-    } else if (!e->GetComponent<Selectable>()) {
+    } else if (!FirstClickHandler(e)) {
         s.readOnly = true;
     }
     return s;
@@ -85,7 +96,7 @@ void* AccessibleElement::interface_cast(QAccessible::InterfaceType type) {
 
 QStringList AccessibleElement::actionNames() const {
     const Element* e = _element.Get();
-    if (!e || !e->GetComponent<Selectable>()) return {};
+    if (!e || !FirstClickHandler(e)) return {};
     if (e->GetComponent<Toggle>()) return {toggleAction(), setFocusAction()};
     return {pressAction(), setFocusAction()};
 }

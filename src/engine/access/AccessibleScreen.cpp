@@ -30,8 +30,7 @@ void Collect(Element* e, Walk* walk) {
 bool IsPressable(const Element* e) {
     for (int i = 0; i < e->ComponentCount(); ++i) {
         const Component* c = e->ComponentAt(i);
-        if (c->IsActiveAndEnabled() && dynamic_cast<const Selectable*>(c) && dynamic_cast<const IPointerClickHandler*>(c))
-            return true;
+        if (c->IsActiveAndEnabled() && dynamic_cast<const IPointerClickHandler*>(c)) return true;
     }
     return false;
 }

@@ -18,6 +18,7 @@ public:
     bool Press();
 
     void OnPointerClick(const PointerEventData& event) override;
+    bool TakesClicks() const override { return IsInteractable(); }
 
 protected:
     std::unique_ptr<Component> Clone() const override;

@@ -59,6 +59,7 @@ public:
     Event<const QString&> OnDeselect;
 
     void OnPointerClick(const PointerEventData& event) override;
+    bool TakesClicks() const override { return IsInteractable(); }
 
 protected:
     void OnEnable() override;

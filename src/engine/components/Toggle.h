@@ -24,6 +24,7 @@ public:
     Event<bool> OnValueChanged;
 
     void OnPointerClick(const PointerEventData& event) override;
+    bool TakesClicks() const override { return IsInteractable(); }
 
 protected:
     void OnDestroy() override;

@@ -25,20 +25,21 @@ void Collect(const Element* e, std::vector<Element*>* out) {
 
 FocusNavigator::FocusNavigator(Engine& engine) : _engine(engine) {}
 
-Selectable* FocusNavigator::PressableOf(const Element* element) const {
+Component* FocusNavigator::PressableOf(const Element* element) const {
     if (!element) return nullptr;
     for (int i = 0; i < element->ComponentCount(); ++i) {
-        auto* s = dynamic_cast<Selectable*>(element->ComponentAt(i));
-        if (s && dynamic_cast<IPointerClickHandler*>(s) && s->IsActiveAndEnabled()) return s;
+        Component* c = element->ComponentAt(i);
+        if (c->IsActiveAndEnabled() && dynamic_cast<IPointerClickHandler*>(c)) return c;
     }
     return nullptr;
 }
 
 bool FocusNavigator::IsFocusable(const Element* element) const {
-    Selectable* s = PressableOf(element);
-    if (!s || !s->IsInteractable() || !CanvasGroup::AllowsRaycasts(element)) return false;
+    Component* c = PressableOf(element);
+    if (!c || !dynamic_cast<IPointerClickHandler*>(c)->TakesClicks()) return false;
+    if (!CanvasGroup::AllowsRaycasts(element) || !CanvasGroup::AllowsInteraction(element)) return false;
     if (!ElementVisibility::IsDrawn(_engine, element)) return false;
-    return ElementVisibility::PressReaches(_engine, element, s);
+    return ElementVisibility::PressReaches(_engine, element, c);
 }
 
 std::vector<Element*> FocusNavigator::Focusables() const {

@@ -11,7 +11,7 @@ namespace engine {
 
 class Element;
 class Engine;
-class Selectable;
+class Component;
 
 // Keyboard focus over whatever the player can press: Tab and BackTab walk the pressable
 // elements in reading order (rows top to bottom, left to right within a row), the arrows move
@@ -50,7 +50,8 @@ public:
 
 private:
     enum class Direction { Up, Down, Left, Right };
-    Selectable* PressableOf(const Element* element) const;
+    // The element's own click handler, when it has one.
+    Component* PressableOf(const Element* element) const;
     Element* Step(int delta) const;
     Element* Neighbour(Direction direction) const;
     bool Press(Element* element);

@@ -24,6 +24,9 @@ class IPointerClickHandler {
 public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& event) = 0;
+    // Whether a click would do anything now: keyboard focus and the screen reader offer only
+    // what does. Selectables answer by their interactable state.
+    virtual bool TakesClicks() const { return true; }
 };
 
 class IDragHandler {

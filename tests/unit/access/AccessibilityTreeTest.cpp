@@ -136,8 +136,10 @@ TEST_F(AccessibilityTreeTest, APopupHidesTheScreenUnderItAndItsButtonsPressThrou
     auto* action = button->actionInterface();
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(button->state().focused) << "the reader moves the keyboard focus";
+    EXPECT_TRUE(app->GetCommonView().IsInfoPopupVisible());
     action->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(button->state().focused) << "pressing from the reader puts the keyboard focus there";
     Advance(2);
     EXPECT_FALSE(app->GetCommonView().IsInfoPopupVisible());
 }

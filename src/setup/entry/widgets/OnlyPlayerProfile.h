@@ -32,6 +32,7 @@ public:
 
     // Calls the stored callback with the world position of the press, when interactable.
     void OnPointerClick(const engine::PointerEventData& event) override;
+    bool TakesClicks() const override { return interactable && _onPointerClick != nullptr; }
 
     std::string playerName;
     std::string playerID;
