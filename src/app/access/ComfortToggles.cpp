@@ -1,7 +1,6 @@
 #include "app/access/ComfortToggles.h"
 
 #include "app/access/ComfortSettings.h"
-#include "device/VibrateOnClick.h"
 #include "engine/components/Image.h"
 #include "engine/components/Toggle.h"
 #include "engine/core/Element.h"
@@ -40,7 +39,6 @@ Toggle* ComfortToggles::BuildToggle(const char* name, int slot, Image** icon) {
     auto* toggle = e->AddComponent<Toggle>();
     toggle->SetTargetGraphic(disc);
     toggle->SetPressedScale(design::pressedScale);
-    VibrateOnClick::AttachTo(e);
     return toggle;
 }
 
