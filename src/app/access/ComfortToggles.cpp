@@ -39,6 +39,7 @@ Toggle* ComfortToggles::BuildToggle(const char* name, int slot, Image** icon) {
     auto* toggle = e->AddComponent<Toggle>();
     toggle->SetTargetGraphic(disc);
     toggle->SetPressedScale(design::pressedScale);
+    toggle->SetDisabledAlpha(design::disabledAlpha); // off with the language button, and looking it
     return toggle;
 }
 

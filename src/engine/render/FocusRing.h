@@ -15,7 +15,7 @@ public:
     // Ring widths and the gap around the element, in canvas units.
     static constexpr double OUTER_WIDTH = 14;
     static constexpr double INNER_WIDTH = 8;
-    static constexpr double GAP = 10;
+    static constexpr double GAP = 18;
 
     static void Paint(Engine& engine, QPainter& painter, const QTransform& worldToDevice);
 };
