@@ -9,6 +9,7 @@
 #include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
 #include "engine/core/Screen.h"
+#include "engine/input/ElementVisibility.h"
 #include "engine/input/PointerHandlers.h"
 
 #include <QStringList>
@@ -20,38 +21,6 @@ namespace {
 
 using engine::Component;
 using engine::Element;
-
-// The renderer draws nothing at or below this opacity.
-constexpr double INVISIBLE_OPACITY = 0.002;
-
-bool Clips(const Element* e) {
-    for (int i = 0; i < e->ComponentCount(); ++i) {
-        const Component* c = e->ComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const engine::RectMask*>(c) || dynamic_cast<const engine::SoftMask*>(c)) return true;
-    }
-    return false;
-}
-
-double OwnOpacity(const Element* e) {
-    double opacity = 1;
-    for (int i = 0; i < e->ComponentCount(); ++i) {
-        const Component* c = e->ComponentAt(i);
-        if (c->IsActiveAndEnabled()) opacity *= c->RenderOpacity();
-    }
-    return opacity;
-}
-
-// The nearest click handler on the element or above it, as the input system picks it.
-Component* ClickHandlerOf(const Element* from) {
-    for (const Element* e = from; e; e = e->Parent()) {
-        for (int i = 0; i < e->ComponentCount(); ++i) {
-            Component* c = e->ComponentAt(i);
-            if (c->IsActiveAndEnabled() && dynamic_cast<engine::IPointerClickHandler*>(c)) return c;
-        }
-    }
-    return nullptr;
-}
 
 double Round1(double v) { return std::round(v * 10) / 10; }
 
@@ -84,42 +53,13 @@ Element* ElementQuery::Resolve(const std::string& path, std::string* error) cons
 }
 
 bool ElementQuery::IsVisible(const Element* element) const {
-    if (!element || element->IsDestroyed() || !element->ActiveInHierarchy()) return false;
-    double opacity = 1;
-    for (const Element* e = element; e; e = e->Parent()) {
-        opacity *= OwnOpacity(e);
-        const engine::Vector2 s = e->Scale();
-        if (s.x == 0 || s.y == 0) return false;
-    }
-    if (opacity <= INVISIBLE_OPACITY) return false;
     _engine.UpdateLayout();
-    const engine::Rect world = element->WorldRect();
-    if (world.width <= 0 || world.height <= 0) return false;
-    const QRectF screen = ScreenRect(element);
-    if (!screen.intersects(QRectF(0, 0, engine::Screen::Width(), engine::Screen::Height()))) return false;
-    // Scrolled out of a mask: active but not drawn.
-    for (const Element* e = element->Parent(); e; e = e->Parent()) {
-        if (!Clips(e)) continue;
-        const engine::Rect m = e->WorldRect();
-        const bool overlaps = world.XMin() < m.XMax() && world.XMax() > m.XMin() && world.YMin() < m.YMax() && world.YMax() > m.YMin();
-        if (!overlaps) return false;
-    }
-    return true;
+    return engine::ElementVisibility::IsDrawn(_engine, element);
 }
 
 QRectF ElementQuery::ScreenRect(const Element* element) const {
-    if (!element) return {};
     _engine.UpdateLayout();
-    const auto corners = element->GetWorldCorners();
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const auto& c : corners) {
-        const QPointF p = _engine.WorldToScreen(c);
-        x0 = std::min(x0, p.x());
-        y0 = std::min(y0, p.y());
-        x1 = std::max(x1, p.x());
-        y1 = std::max(y1, p.y());
-    }
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return engine::ElementVisibility::ScreenRect(_engine, element);
 }
 
 engine::InputField* ElementQuery::InputFieldOf(const Element* element) const {
@@ -148,7 +88,7 @@ std::optional<QString> ElementQuery::PlaceholderOf(const Element* element) const
 
 bool ElementQuery::IsInteractable(const Element* element) const {
     if (!IsVisible(element)) return false;
-    Component* handler = ClickHandlerOf(element);
+    Component* handler = engine::ElementVisibility::ClickHandlerOf(element);
     if (!handler) return false;
     if (auto* s = dynamic_cast<engine::Selectable*>(handler); s && !s->IsInteractable()) return false;
     return engine::CanvasGroup::AllowsRaycasts(element) && engine::CanvasGroup::AllowsInteraction(element);

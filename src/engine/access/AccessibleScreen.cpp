@@ -62,7 +62,7 @@ std::vector<Element*> AccessibleScreen::Exposed() const {
     _engine.UpdateLayout();
     Walk walk;
     Collect(_engine.Root(), &walk);
-    std::vector<std::pair<Element*, QRectF>> items;
+    std::vector<Element*> shown;
     for (Element* e : walk.elements) {
         const bool pressable = IsPressable(e);
         if (!pressable && (!Says(e) || InsidePressable(e))) continue;
@@ -73,22 +73,10 @@ std::vector<Element*> AccessibleScreen::Exposed() const {
             const bool related = hit == e || hit->IsChildOf(e) || e->IsChildOf(hit);
             if (!related && walk.order[hit] > walk.order[e]) continue;
         }
-        items.emplace_back(e, ElementVisibility::ScreenRect(_engine, e));
+        shown.push_back(e);
     }
-    // Reading order, as the keyboard walks it: rows top to bottom, each left to right.
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second.center().y() < b.second.center().y(); });
-    std::vector<Element*> out;
-    size_t i = 0;
-    while (i < items.size()) {
-        const QRectF& lead = items[i].second;
-        size_t j = i + 1;
-        while (j < items.size() && items[j].second.center().y() - lead.center().y() < std::max(1.0, lead.height() / 2)) ++j;
-        std::stable_sort(items.begin() + long(i), items.begin() + long(j),
-                         [](const auto& a, const auto& b) { return a.second.center().x() < b.second.center().x(); });
-        for (size_t k = i; k < j; ++k) out.push_back(items[k].first);
-        i = j;
-    }
-    return out;
+    // Reading order, as the keyboard walks it.
+    return ElementVisibility::InReadingOrder(_engine, shown);
 }
 
 QAccessibleInterface* AccessibleScreen::InterfaceOf(Element* element) const {

@@ -84,4 +84,29 @@ bool ElementVisibility::PressReaches(Engine& engine, const Element* element, con
     return hit && ClickHandlerOf(hit) == handler;
 }
 
+std::vector<Element*> ElementVisibility::InReadingOrder(const Engine& engine, const std::vector<Element*>& elements) {
+    struct Item {
+        Element* element;
+        QRectF rect;
+    };
+    std::vector<Item> items;
+    items.reserve(elements.size());
+    for (Element* e : elements) items.push_back({e, ScreenRect(engine, e)});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.rect.center().y() < b.rect.center().y(); });
+    std::vector<Element*> out;
+    out.reserve(items.size());
+    size_t i = 0;
+    while (i < items.size()) {
+        const QRectF& lead = items[i].rect;
+        size_t j = i + 1;
+        while (j < items.size() && items[j].rect.center().y() - lead.center().y() < std::max(1.0, lead.height() / 2)) ++j;
+        std::stable_sort(items.begin() + long(i), items.begin() + long(j),
+                         [](const Item& a, const Item& b) { return a.rect.center().x() < b.rect.center().x(); });
+        for (size_t k = i; k < j; ++k) out.push_back(items[k].element);
+        i = j;
+    }
+    return out;
+}
+
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,9 @@ public:
     static Component* ClickHandlerOf(const Element* element);
     // A press at the element's centre would reach `handler`.
     static bool PressReaches(Engine& engine, const Element* element, const Component* handler);
+    // Sorted as a page is read: rows top to bottom (an element whose centre lies within half the
+    // height of a row's first element joins that row), each row left to right.
+    static std::vector<Element*> InReadingOrder(const Engine& engine, const std::vector<Element*>& elements);
 };
 
 } // namespace engine

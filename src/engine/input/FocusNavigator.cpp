@@ -46,29 +46,8 @@ std::vector<Element*> FocusNavigator::Focusables() const {
     _engine.UpdateLayout();
     std::vector<Element*> all;
     Collect(_engine.Root(), &all);
-    struct Item {
-        Element* element;
-        QRectF rect;
-    };
-    std::vector<Item> items;
-    for (Element* e : all)
-        if (IsFocusable(e)) items.push_back({e, ElementVisibility::ScreenRect(_engine, e)});
-    // Rows: an element whose centre lies within the upper half of the row's first element (by
-    // height) joins that row; rows read top to bottom, each left to right.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.rect.center().y() < b.rect.center().y(); });
-    std::vector<Element*> out;
-    size_t i = 0;
-    while (i < items.size()) {
-        const QRectF& lead = items[i].rect;
-        size_t j = i + 1;
-        while (j < items.size() && items[j].rect.center().y() - lead.center().y() < std::max(1.0, lead.height() / 2)) ++j;
-        std::stable_sort(items.begin() + long(i), items.begin() + long(j),
-                         [](const Item& a, const Item& b) { return a.rect.center().x() < b.rect.center().x(); });
-        for (size_t k = i; k < j; ++k) out.push_back(items[k].element);
-        i = j;
-    }
-    return out;
+    std::erase_if(all, [this](Element* e) { return !IsFocusable(e); });
+    return ElementVisibility::InReadingOrder(_engine, all);
 }
 
 void FocusNavigator::SetFocus(Element* element, bool showRing) {
