@@ -32,7 +32,7 @@ const MALFORMED = [
   ['type without text', '{"id":"m14","cmd":"type","path":"SplashView"}', 'm14', /"text" is missing/],
   ['type into no field', '{"id":"m15","cmd":"type","path":"SplashView","text":"ab"}', 'm15', /holds no input field/],
   ['key of an unknown name', '{"id":"m16","cmd":"key","name":"F13"}', 'm16', /Unknown key "F13"/],
-  ['key without a focused field', '{"id":"m17","cmd":"key","name":"Enter"}', 'm17', /No input field has the focus/],
+  ['an editing key without a focused field', '{"id":"m17","cmd":"key","name":"Backspace"}', 'm17', /No input field has the focus/],
   ['wait without timeout', '{"id":"m18","cmd":"wait","view":"SplashView"}', 'm18', /"timeout" is missing/],
   ['wait with a negative timeout', '{"id":"m19","cmd":"wait","view":"SplashView","timeout":-1}', 'm19', /between 0 and 3600/],
   ['wait with a text timeout', '{"id":"m20","cmd":"wait","view":"SplashView","timeout":"5"}', 'm20', /"timeout" must be a number/],
