@@ -19,6 +19,9 @@ constexpr Label LABELS[] = {
     {"btnClose", "Close", true},
     {"rectCloseButton", "Close", true},
     {"rectBtnBack", "A11Y_BACK", true},
+    // Back and close by their own labels: Escape only.
+    {"btnCropCancel", nullptr, true},
+    {"imgUploadDim", nullptr, true},
     {"imgSelectedLanguage", "A11Y_LANGUAGE", false},
     {"rectUploadImage", "A11Y_PICTURE", false},
     {"rectSnapchat", "A11Y_SHARE_SNAPCHAT", false},

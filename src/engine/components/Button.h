@@ -18,7 +18,8 @@ public:
     bool Press();
 
     void OnPointerClick(const PointerEventData& event) override;
-    bool TakesClicks() const override { return IsInteractable(); }
+    // A button nobody listens to only keeps taps off what lies under it (a card over a dim).
+    bool TakesClicks() const override { return IsInteractable() && (OnClick.HasListeners() || OnClickAt.HasListeners()); }
 
 protected:
     std::unique_ptr<Component> Clone() const override;

@@ -39,6 +39,11 @@ public:
         return id;
     }
     void RemoveListener(ListenerId id) { _state->Remove(id); }
+    bool HasListeners() const {
+        for (const auto& slot : _state->entries)
+            if (slot.alive) return true;
+        return false;
+    }
     void RemoveAllListeners() {
         for (auto& slot : _state->entries) slot.alive = false;
         _state->Compact();

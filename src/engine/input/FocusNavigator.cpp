@@ -1,6 +1,7 @@
 #include "engine/input/FocusNavigator.h"
 
 #include "engine/Engine.h"
+#include "engine/components/Button.h"
 #include "engine/components/CanvasGroup.h"
 #include "engine/components/InputField.h"
 #include "engine/components/Selectable.h"
@@ -140,8 +141,21 @@ bool FocusNavigator::Press(Element* element) {
 
 bool FocusNavigator::Cancel() {
     if (!_isCancel) return false;
-    for (Element* e : Focusables())
-        if (_isCancel(e)) return Press(e);
+    _engine.UpdateLayout();
+    std::vector<Element*> all;
+    Collect(_engine.Root(), &all);
+    // The topmost back or close first: a popup's over the screen's under it.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Element* e = *it;
+        if (!_isCancel(e) || !ElementVisibility::IsDrawn(_engine, e)) continue;
+        if (IsFocusable(e)) return Press(e);
+        // A popup's dim closes it, though its card covers the dim's centre: pressed directly, as
+        // long as what lies at that centre belongs to the same popup.
+        auto* button = e->GetComponent<Button>();
+        if (!button || !button->TakesClicks() || !e->Parent()) continue;
+        Element* hit = _engine.Input().RaycastWorld(_engine.ScreenToWorld(_engine.ScreenPointOf(e)));
+        if (hit && (hit == e || hit->IsChildOf(e->Parent()))) return button->Press();
+    }
     return false;
 }
 

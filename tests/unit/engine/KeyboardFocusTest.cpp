@@ -192,3 +192,25 @@ TEST_F(KeyboardFocusTest, TheRingIsDrawnAroundTheFocusedElementOverEverything) {
     engine->Input().PointerUp({5, 5});
     EXPECT_EQ(ringPixels(cont), before) << "the pointer hides the ring";
 }
+
+TEST_F(KeyboardFocusTest, ABackdropThatClosesItsPopupAnswersEscapeAndACardThatOnlySwallowsTapsIsNoStop) {
+    engine->Input().Navigator().SetCancelFilter([](const Element* e) {
+        return e->Name() == QStringLiteral("imgDim") || e->Name() == QStringLiteral("btnBack");
+    });
+    // A sheet: its dim closes it; its card takes taps only so that they miss the dim.
+    Element* popup = Root()->AddChild(QStringLiteral("Sheet"));
+    popup->Stretch();
+    MakeButton(popup, "imgDim", {0, 0}, {1284, 2778});
+    Element* card = Box(popup, "rectCard", {0, 0}, {1000, 900});
+    card->AddComponent<Image>();
+    card->AddComponent<Button>();
+    MakeButton(card, "btnGallery", {0, 0}, {600, 168});
+    EXPECT_EQ(Order(), (std::vector<std::string>{"btnGallery"})) << "neither the card nor the covered dim";
+    EXPECT_TRUE(Key(K::Escape));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"imgDim"})) << "the sheet's dim, not the screen's back";
+
+    popup->SetActive(false);
+    clicks.clear();
+    EXPECT_TRUE(Key(K::Escape));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"btnBack"}));
+}
