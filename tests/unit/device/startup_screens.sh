@@ -10,9 +10,12 @@ server=$2
 out=$3
 mkdir -p "$out"
 work=$(mktemp -d)
-pids=()
+# Server pids go to a file: start_server runs in a command substitution's subshell, whose
+# variables the script never sees.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  if [ -f "$work/pids" ]; then
+    while read -r pid; do kill "$pid" 2>/dev/null; done <"$work/pids"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -22,7 +25,7 @@ start_server() {
   local name=$1; shift
   local log="$work/server-$name.log"
   node "$server" --port 0 --data-dir "$work/data-$name" "$@" >"$log" 2>&1 &
-  pids+=($!)
+  echo $! >>"$work/pids"
   for _ in $(seq 1 150); do
     local port
     port=$(grep -oE 'listening on http://[^ ]+:[0-9]+' "$log" | grep -oE '[0-9]+$' | head -n 1)
