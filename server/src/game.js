@@ -20,6 +20,21 @@ const BOT_NAMES = [
 
 const randomUnit = () => crypto.randomInt(0, 2 ** 32) / 2 ** 32;
 
+// Error packet codes (see server/README.md).
+const SEAT_TAKEN = 409; // the seat is bound to another device's seat secret
+const SEAT_SECRET_REQUIRED = 401; // --require-seat-secret and the connection carried none
+
+// The seat secret is random and long, so one fast hash suffices; it is never kept or logged.
+function hashSeatSecret(secret) {
+  return crypto.createHash('sha256').update(secret, 'utf8').digest('hex');
+}
+
+function sameHash(a, b) {
+  const x = Buffer.from(a, 'utf8');
+  const y = Buffer.from(b, 'utf8');
+  return x.length === y.length && crypto.timingSafeEqual(x, y);
+}
+
 // --- payload checks: each returns the cleaned value or a string saying what is wrong ------
 
 function isPlainObject(v) {
@@ -89,10 +104,11 @@ class Game {
     this.connected = new Set(); // seated players whose client is here and has (re)joined
     this.graceTimers = new Map(); // player id -> timer
     this.restartPending = new Set(); // seats carried over a restart, not yet back
-    this.roomTimers = new Map(); // pin -> {question, bots: Set}
+    this.roomTimers = new Map(); // pin -> {question, end, bots: Set}
     this.hostTimers = new Map(); // pin -> timer of the wait for a dropped host
     this.handOverDue = new Set(); // pins whose host wait ran out with nobody to take over
     this.canHost = new Set(); // players whose client takes "hostChanged" (its connection said so)
+    this.seatHashOf = new Map(); // player id -> seat secret hash of its current connection
     this.botBase = '';
     if (store.setRoomCounter) store.setRoomCounter(() => this.state.rooms.size);
     if (store.setStateSource) store.setStateSource(() => R.stateToJSON(this.state));
@@ -122,8 +138,9 @@ class Game {
   }
 
   // A room that comes back from storage: every seat counts as away until its player rejoins,
-  // within the grace period counted from now.
+  // within the grace period counted from now. A finished room only waits out its grace.
   resumeRoom(room) {
+    if (room.phase === 'finished') return this.resumeTimers(room);
     for (const s of room.seats) {
       if (s.bot) continue;
       this.restartPending.add(s.id);
@@ -161,6 +178,7 @@ class Game {
   // Re-arms what a restart lost: the question's deadline (counted from its original start),
   // the bots' votes and the bots still due to join.
   resumeTimers(room) {
+    if (room.phase === 'finished') return this.armEndTimer(room);
     if (room.phase === 'lobby') {
       const missing = room.botsWanted - room.botsAdded;
       for (let i = 0; i < missing; i++) this.scheduleBotJoin(room.pin, this.settings.botDelay + i * this.settings.botGap);
@@ -225,9 +243,25 @@ class Game {
 
   // --- connection ------------------------------------------------------------------------
 
-  onConnect(id, { hostChanged = false } = {}) {
+  // Whether a new connection may speak for this player id: null when it may, else the error
+  // packet {code, message} it gets. A seat bound to a secret takes only that secret; a seat
+  // taken without one keeps the old rule (the newest connection wins).
+  admit(id, seatHash) {
+    if (this.settings.requireSeatSecret && !seatHash) {
+      return { code: SEAT_SECRET_REQUIRED, message: 'This server needs a seat secret in the handshake auth' };
+    }
+    const room = this.roomOf(id);
+    const s = room && R.seat(room, id);
+    if (s && s.seatHash && !(seatHash && sameHash(s.seatHash, seatHash))) {
+      return { code: SEAT_TAKEN, message: 'This player is already playing on another device' };
+    }
+    return null;
+  }
+
+  onConnect(id, { hostChanged = false, seatHash = null } = {}) {
     if (hostChanged) this.canHost.add(id);
     else this.canHost.delete(id);
+    this.seatHashOf.set(id, seatHash);
     const room = this.roomOf(id);
     this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} connected${room ? ' (holds a seat)' : ''}`);
     this.send(room, id, 'connectData', this.settings.minPlayers);
@@ -239,6 +273,7 @@ class Game {
     this.log.info(`${room ? `room=${room.pin} ` : ''}player=${id} disconnected (${reason})`);
     if (!room || !this.connected.has(id)) return;
     this.connected.delete(id);
+    if (room.phase === 'finished') return; // the room waits for rejoins as a whole
     this.broadcast(room, 'playerDisconnected', id, id);
     this.startGrace(room, id);
     if (room.host === id) this.armHostWait(room);
@@ -332,7 +367,7 @@ class Game {
     const botsWanted = Math.min(this.settings.bots, this.settings.roomSize - 1);
     this.commit({
       op: 'create', room: pin, host: id, level: p.level, theme: p.theme, at: this.now(),
-      name: name.value, profile: profile.value, lang: lang.value, botsWanted,
+      name: name.value, profile: profile.value, lang: lang.value, botsWanted, ...this.seatHashChange(id),
     });
     this.markConnected(id);
     const room = this.state.rooms.get(pin);
@@ -345,6 +380,11 @@ class Game {
       this.send(room, id, 'joinLink', { pin, url });
     }
     for (let i = 0; i < botsWanted; i++) this.scheduleBotJoin(pin, this.settings.botDelay + i * this.settings.botGap);
+  }
+
+  seatHashChange(id) {
+    const seatHash = this.seatHashOf.get(id);
+    return seatHash ? { seatHash } : {};
   }
 
   freshPin() {
@@ -376,6 +416,7 @@ class Game {
     }
     let why = null;
     if (!room) why = 'no such room';
+    else if (room.phase === 'finished') why = 'game is over';
     else if (room.phase !== 'lobby') why = 'game already running';
     else if (room.seats.length >= this.settings.roomSize) why = 'room is full';
     if (why) {
@@ -383,7 +424,7 @@ class Game {
       return this.send(room, id, 'errorRoomNotFound');
     }
     if (current) this.leave(current, id, 'joined another room');
-    this.commit({ op: 'join', room: pin, id, name: name.value, profile: profile.value, lang: lang.value });
+    this.commit({ op: 'join', room: pin, id, name: name.value, profile: profile.value, lang: lang.value, ...this.seatHashChange(id) });
     this.markConnected(id);
     this.send(room, id, 'joinBattle', R.joinedPlayers(room));
     this.broadcast(room, 'onPlayerJoined', { id, name: name.value, profile: profile.value }, id);
@@ -508,11 +549,39 @@ class Game {
     if (room.phase !== 'running' || !room.current) return this.log.ignored(ctx, 'changeQuestion', 'no game running');
     if (!room.current.result) return this.log.ignored(ctx, 'changeQuestion', 'result not out yet');
     if (room.current.queNo < room.totalQuestions) return this.ask(room);
+    this.finishGame(room);
+  }
+
+  // The room outlives its game by the grace period with the awards kept, so a player whose
+  // connection dropped as the host moved on still gets "battleComplete" when it rejoins.
+  finishGame(room) {
     const awards = R.computeAwards(room);
-    const seats = room.seats.slice();
-    this.closeRoom(room, 'game complete');
-    this.log.send({ room: room.pin }, `battleComplete (to ${seats.filter((s) => !s.bot).length})`, awards);
-    for (const s of seats) if (!s.bot) this.out.send(s.id, 'battleComplete', awards);
+    for (const s of room.seats) {
+      if (s.bot) continue;
+      clearTimeout(this.graceTimers.get(s.id));
+      this.graceTimers.delete(s.id);
+      this.restartPending.delete(s.id);
+    }
+    this.clearRoomTimers(room.pin);
+    this.clearHostWait(room.pin);
+    this.commit({ op: 'finish', room: room.pin, awards, at: this.now() });
+    const humans = room.seats.filter((s) => !s.bot);
+    const here = humans.filter((s) => this.connected.has(s.id)).length;
+    this.log.send({ room: room.pin }, `battleComplete (to ${here} of ${humans.length} here; kept ${this.settings.grace} ms for rejoins)`, awards);
+    this.out.sendAll(humans.map((s) => s.id), 'battleComplete', awards);
+    this.armEndTimer(room);
+  }
+
+  armEndTimer(room) {
+    const timers = this.timersOf(room.pin);
+    clearTimeout(timers.end);
+    const pin = room.pin;
+    const wait = Math.max(0, (room.finishedAt || 0) + this.settings.grace - this.now());
+    timers.end = setTimeout(() => {
+      timers.end = null;
+      const live = this.state.rooms.get(pin);
+      if (live && live.phase === 'finished') this.closeRoom(live, 'game over and its grace period ended');
+    }, wait);
   }
 
   onLeave(id, _p, room) {
@@ -526,6 +595,12 @@ class Game {
     clearTimeout(this.graceTimers.get(id));
     this.graceTimers.delete(id);
     this.restartPending.delete(id);
+    if (room.phase === 'finished') {
+      // The others are on the podium already: nothing to tell them.
+      this.commit({ op: 'leave', room: room.pin, id, why });
+      if (!room.seats.some((s) => !s.bot)) this.closeRoom(room, 'game over and every player gone');
+      return;
+    }
     if (room.host === id) {
       this.closeRoom(room, `host ${why}`);
       const payload = { leftUser: id, isOwner: true };
@@ -562,6 +637,7 @@ class Game {
       }
       return this.errorPacket(null, id, 404, 'The room of this player no longer exists');
     }
+    if (room.phase === 'finished') return this.send(room, id, 'battleComplete', room.awards);
     const wasAway = !this.connected.has(id);
     this.markConnected(id);
     if (wasAway) this.broadcast(room, 'playerReconnected', id, id);
@@ -605,7 +681,7 @@ class Game {
   // --- bots ------------------------------------------------------------------------------
 
   timersOf(pin) {
-    if (!this.roomTimers.has(pin)) this.roomTimers.set(pin, { question: null, bots: new Set() });
+    if (!this.roomTimers.has(pin)) this.roomTimers.set(pin, { question: null, end: null, bots: new Set() });
     return this.roomTimers.get(pin);
   }
 
@@ -620,6 +696,7 @@ class Game {
     const t = this.roomTimers.get(pin);
     if (!t) return;
     clearTimeout(t.question);
+    clearTimeout(t.end);
     this.clearBotTimers(pin);
     this.roomTimers.delete(pin);
   }
@@ -688,4 +765,4 @@ class Game {
   }
 }
 
-module.exports = { Game, PIN_ALPHABET, LATE_ANSWER_SLACK_MS };
+module.exports = { Game, PIN_ALPHABET, LATE_ANSWER_SLACK_MS, SEAT_TAKEN, SEAT_SECRET_REQUIRED, hashSeatSecret };

@@ -7,11 +7,14 @@ const path = require('node:path');
 const crypto = require('node:crypto');
 const express = require('express');
 const multer = require('multer');
+const { imageSize } = require('image-size');
 const { botAvatar } = require('./avatar');
 const { serveJoinPage } = require('./joinpage');
 
 const MAX_UPLOAD = 5 * 1024 * 1024;
 const UPLOAD_NAME = /^[a-f0-9]{32}\.(png|jpg)$/;
+// The client uploads 512 x 512; anything far larger is a decompression bomb, not a face.
+const MAX_SIDE = 4096;
 
 function compareVersions(a, b) {
   const pa = a.split('.').map(Number);
@@ -23,15 +26,28 @@ function compareVersions(a, b) {
   return 0;
 }
 
-// What the picture really is, from its first bytes; the name and the declared type of an
-// upload are the sender's say-so.
+// What the picture really is, read from its own header (the PNG header chunk, the JPEG frame
+// header), never from the name or declared type the sender gave. {kind} or {error}.
 function imageKind(buf) {
-  if (buf.length >= 8 && buf.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))) {
-    // A PNG must start with its header chunk.
-    return buf.length >= 33 && buf.subarray(12, 16).toString('latin1') === 'IHDR' ? 'png' : null;
+  const png = buf.length >= 8 && buf.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const jpg = buf.length >= 4 && buf[0] === 0xff && buf[1] === 0xd8 && buf[2] === 0xff;
+  if (!png && !jpg) return { error: 'not a PNG or JPEG' };
+  // A PNG must start with its header chunk of 13 bytes.
+  if (png && !(buf.length >= 33 && buf.readUInt32BE(8) === 13 && buf.subarray(12, 16).toString('latin1') === 'IHDR')) {
+    return { error: 'PNG without its header chunk' };
   }
-  if (buf.length >= 4 && buf[0] === 0xff && buf[1] === 0xd8 && buf[2] === 0xff) return 'jpg';
-  return null;
+  let size;
+  try {
+    size = imageSize(buf);
+  } catch (err) {
+    return { error: `unreadable ${png ? 'PNG' : 'JPEG'} header (${err.message})` };
+  }
+  const kind = png ? 'png' : 'jpg';
+  if (!size || size.type !== kind) return { error: 'header does not match the picture type' };
+  const { width, height } = size;
+  if (!(width >= 1 && height >= 1)) return { error: 'picture without a size' };
+  if (width > MAX_SIDE || height > MAX_SIDE) return { error: `${width} x ${height} is larger than ${MAX_SIDE} x ${MAX_SIDE}` };
+  return { kind, width, height };
 }
 
 // Devices are few and change rarely: the whole table is rewritten atomically on each change.
@@ -131,8 +147,12 @@ function createRestApp({ settings, log, baseUrlFor }) {
         return reply(req, res, 400, { status: 400, message: `Bad upload: ${err.message}` });
       }
       if (!req.file) return reply(req, res, 400, { status: 400, message: 'No picture in the "image" file part' });
-      const kind = imageKind(req.file.buffer);
-      if (!kind) return reply(req, res, 415, { status: 415, message: 'Only PNG or JPEG pictures are accepted' });
+      const checked = imageKind(req.file.buffer);
+      if (checked.error) {
+        log.warn(`upload refused: ${checked.error}`);
+        return reply(req, res, 415, { status: 415, message: `Only PNG or JPEG pictures up to ${MAX_SIDE} x ${MAX_SIDE} are accepted` });
+      }
+      const { kind } = checked;
       const name = `${crypto.randomBytes(16).toString('hex')}.${kind}`;
       const tmp = path.join(uploadsDir, `.${name}.tmp`);
       try {
@@ -143,7 +163,7 @@ function createRestApp({ settings, log, baseUrlFor }) {
         return reply(req, res, 500, { status: 500, message: 'Could not store the picture' });
       }
       const device = req.body && typeof req.body.device_id === 'string' ? req.body.device_id.slice(0, 200) : '-';
-      log.info(`http upload ${name} (${req.file.size} bytes, ${kind}) from device ${device}`);
+      log.info(`http upload ${name} (${req.file.size} bytes, ${kind} ${checked.width} x ${checked.height}) from device ${device}`);
       reply(req, res, 200, { status: 200, message: 'Picture stored', data: `${baseUrlFor(req)}/uploads/${name}` });
     });
   });
@@ -188,4 +208,4 @@ function createRestApp({ settings, log, baseUrlFor }) {
   return app;
 }
 
-module.exports = { createRestApp, compareVersions, imageKind, MAX_UPLOAD };
+module.exports = { createRestApp, compareVersions, imageKind, MAX_UPLOAD, MAX_SIDE };

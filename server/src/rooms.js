@@ -7,6 +7,12 @@ function emptyState() {
   return { rooms: new Map(), seatOf: new Map() }; // seatOf: player id -> room PIN
 }
 
+// A seat bound to a device holds the hash of that device's seat secret, never the secret.
+function withSeatHash(s, seatHash) {
+  if (typeof seatHash === 'string' && seatHash) s.seatHash = seatHash;
+  return s;
+}
+
 function seat(room, id) {
   return room.seats.find((s) => s.id === id) || null;
 }
@@ -27,7 +33,7 @@ function applyChange(state, c) {
         phase: 'lobby',
         botsWanted: c.botsWanted || 0,
         botsAdded: 0,
-        seats: [{ id: c.host, name: c.name, profile: c.profile, lang: c.lang, bot: false }],
+        seats: [withSeatHash({ id: c.host, name: c.name, profile: c.profile, lang: c.lang, bot: false }, c.seatHash)],
         removed: [], // player ids the host removed; they cannot come back
         totalQuestions: 0,
         timeLimit: 0,
@@ -40,13 +46,14 @@ function applyChange(state, c) {
     }
     case 'join': {
       if (!room || room.phase !== 'lobby' || state.seatOf.has(c.id)) return false;
-      room.seats.push({ id: c.id, name: c.name, profile: c.profile, lang: c.lang, bot: Boolean(c.bot) });
+      room.seats.push(withSeatHash({ id: c.id, name: c.name, profile: c.profile, lang: c.lang, bot: Boolean(c.bot) }, c.seatHash));
       if (c.bot) room.botsAdded += 1;
       state.seatOf.set(c.id, c.room);
       return true;
     }
     case 'leave': {
-      if (!room || !seat(room, c.id) || c.id === room.host) return false;
+      // Once the game is over the host may go too: nobody is left to hand the room to.
+      if (!room || !seat(room, c.id) || (c.id === room.host && room.phase !== 'finished')) return false;
       room.seats = room.seats.filter((s) => s.id !== c.id);
       state.seatOf.delete(c.id);
       const cur = room.current;
@@ -97,6 +104,14 @@ function applyChange(state, c) {
         votes: [],
         result: null,
       };
+      return true;
+    }
+    case 'finish': {
+      // The awards are kept so a player who comes back within the grace period gets the same.
+      if (!room || room.phase !== 'running') return false;
+      room.phase = 'finished';
+      room.awards = c.awards;
+      room.finishedAt = c.at;
       return true;
     }
     case 'vote': {
@@ -165,6 +180,14 @@ function isPerson(p) {
   return isPlainObject(p) && isText(p.id) && ID.test(p.id) && isText(p.name) && isText(p.profile);
 }
 
+function isAward(a) {
+  return isPlainObject(a) && isTexts(a.que) && isText(a.userId) && isCount(a.totalVotes) && isCount(a.userVotes)
+    && Number.isInteger(a.position) && a.position >= 1;
+}
+
+const SEAT_HASH = /^[0-9a-f]{64}$/;
+const isSeatHash = (v) => v === undefined || (isText(v) && SEAT_HASH.test(v));
+
 function planProblem(plan) {
   if (!Array.isArray(plan) || plan.length === 0) return 'no plan';
   for (const q of plan) if (!isPlainObject(q) || !isType(q.type) || !isTexts(q.que)) return 'a planned question is malformed';
@@ -202,9 +225,15 @@ function validateRoom(room) {
   if (!Array.isArray(room.seats) || room.seats.length === 0) return 'no seats';
   const ids = new Set();
   for (const s of room.seats) {
-    if (!isPerson(s) || !isText(s.lang) || typeof s.bot !== 'boolean') return 'a seat is malformed';
+    if (!isPerson(s) || !isText(s.lang) || typeof s.bot !== 'boolean' || !isSeatHash(s.seatHash)) return 'a seat is malformed';
     if (ids.has(s.id)) return `seat ${s.id} is taken twice`;
     ids.add(s.id);
+  }
+  if (room.phase === 'finished') {
+    // Kept only for rejoins until its grace ends; the host may have gone already.
+    if (!Array.isArray(room.awards) || !room.awards.every(isAward)) return 'a finished game without its awards';
+    if (!isTime(room.finishedAt)) return 'a finished game without its end time';
+    return null;
   }
   const host = room.seats.find((s) => s.id === room.host);
   if (!host || host.bot) return 'the host has no seat';
@@ -231,12 +260,13 @@ function validateRoom(room) {
 // applyChange's question. Ops this check does not know are left to applyChange.
 const CHANGE_SHAPES = {
   create: (c) => isText(c.host) && ID.test(c.host) && isText(c.name) && isText(c.profile) && isText(c.lang)
-    && isText(c.level) && isText(c.theme) && (c.botsWanted === undefined || isCount(c.botsWanted)),
-  join: (c) => isText(c.id) && ID.test(c.id) && isText(c.name) && isText(c.profile) && isText(c.lang),
+    && isText(c.level) && isText(c.theme) && (c.botsWanted === undefined || isCount(c.botsWanted)) && isSeatHash(c.seatHash),
+  join: (c) => isText(c.id) && ID.test(c.id) && isText(c.name) && isText(c.profile) && isText(c.lang) && isSeatHash(c.seatHash),
   leave: (c) => isText(c.id),
   kick: (c) => isText(c.id),
   host: (c) => isText(c.id) && (c.from === undefined || isText(c.from)),
   close: () => true,
+  finish: (c) => Array.isArray(c.awards) && c.awards.every(isAward) && isTime(c.at),
   start: (c) => planProblem(c.plan) === null && isTime(c.timeLimit) && c.timeLimit > 0,
   ask: (c) => Number.isInteger(c.queNo) && c.queNo >= 1 && isType(c.type) && isTexts(c.que) && isTime(c.startedAt)
     && Array.isArray(c.players) && c.players.every(isText)

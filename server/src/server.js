@@ -7,12 +7,13 @@ const { Server } = require('socket.io');
 const { log } = require('./log');
 const { loadContent, QuestionBank } = require('./content');
 const { Store } = require('./store');
-const { Game } = require('./game');
+const { Game, hashSeatSecret } = require('./game');
 const { createRestApp } = require('./rest');
 const { Cluster, RedisStore, Router } = require('./cluster');
 const { createAdapter } = require('@socket.io/redis-adapter');
 
 const USER_ID = /^[A-Za-z0-9_-]{1,128}$/;
+const SEAT_SECRET = /^[A-Za-z0-9_-]{16,256}$/;
 
 function lanAddress() {
   for (const list of Object.values(os.networkInterfaces())) {
@@ -114,6 +115,14 @@ async function startServer(settings) {
       log.warn(`connection from ${socket.handshake.address} refused: user_id ${id === undefined ? 'missing' : 'malformed'}`);
       return next(new Error('The query parameter user_id (letters, digits, "_" or "-") is required'));
     }
+    // Handshake auth {"seat": "<secret>"}: optional, and anything else in auth is ignored.
+    const auth = socket.handshake.auth;
+    const seat = auth && typeof auth === 'object' ? auth.seat : undefined;
+    if (seat !== undefined && seat !== null && (typeof seat !== 'string' || !SEAT_SECRET.test(seat))) {
+      log.warn(`player=${id} connection refused: malformed seat secret`);
+      return next(new Error('The seat secret in the handshake auth must be 16 to 256 letters, digits, "_" or "-"'));
+    }
+    socket.data.seatHash = seat ? hashSeatSecret(seat) : null;
     next();
   });
 
@@ -157,6 +166,15 @@ async function startServer(settings) {
 
   function onConnection(socket) {
     const id = socket.handshake.query.user_id;
+    const refusal = game.admit(id, socket.data.seatHash);
+    if (refusal) {
+      // The player who holds the seat keeps it; this connection is told why and let go (a
+      // DISCONNECT, so the client does not retry).
+      log.warn(`player=${id} connection refused (${refusal.code}): ${refusal.message}`);
+      socket.packet({ type: 4, data: refusal });
+      socket.disconnect();
+      return;
+    }
     const previous = sockets.get(id);
     sockets.set(id, socket);
     if (previous && previous !== socket) {
@@ -181,7 +199,7 @@ async function startServer(settings) {
       }
     });
     try {
-      game.onConnect(id, { hostChanged: featuresOf(socket).includes('hostChanged') });
+      game.onConnect(id, { hostChanged: featuresOf(socket).includes('hostChanged'), seatHash: socket.data.seatHash });
     } catch (err) {
       log.error(`player=${id} connect failed: ${err.stack || err}`);
     }

@@ -42,6 +42,7 @@ const OPTIONS = [
   ['uploads-dir', 'string', '', 'where uploaded pictures go, shared by every node; empty: <data-dir>/uploads'],
   ['redis', 'string', '', 'redis://host:port of the Redis several nodes share; empty: one process, no Redis'],
   ['lease', 'int', 10000, 'with --redis: ms a node owns its rooms without renewing; another takes them over after'],
+  ['require-seat-secret', 'bool', false, 'refuse connections whose handshake auth carries no seat secret'],
 ];
 
 const LIMITS = {

@@ -71,9 +71,10 @@ test('players of one room on three nodes play a whole game; pictures are served 
   for (const p of players) awards.push(await p.next('battleComplete'));
   for (const x of awards) assert.deepEqual(x, awards[0], 'the same podium on every node');
 
-  // The room is gone on its node: a rejoin from another node learns it, and seats move on.
+  // The finished room keeps its awards for the grace period: a rejoin from another node gets
+  // the same podium, and seats move on to a new room.
   b.emit('rejoinBattle');
-  assert.equal((await b.next('errorPacket')).code, 404);
+  assert.deepEqual(await b.next('battleComplete'), awards[0]);
   const again = await createRoom(a);
   assert.equal((await joinRoom(host, again)).count, 2);
   assert.equal((await host.sync()).count, 2, 'the host of before is seated in the new room, owned by another node');

@@ -107,9 +107,9 @@ test('two players and two bots play every question type through to battleComplet
     assert.ok(a.userVotes > 0 && a.userVotes <= a.totalVotes);
     assert.deepEqual(Object.keys(a.que).sort(), LANGS);
   }
-  // The finished room is gone: a late rejoin is told so.
+  // The finished room keeps its awards for the grace period: a rejoin gets the same podium.
   guest.emit('rejoinBattle');
-  assert.equal((await guest.next('errorPacket')).code, 404);
+  assert.deepEqual(await guest.next('battleComplete'), awards);
 });
 
 test('joining: wrong PIN, full room and running game answer errorRoomNotFound', { timeout: 60000 }, async (t) => {

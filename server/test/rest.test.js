@@ -8,6 +8,27 @@ const path = require('node:path');
 const { startServer, cleanup } = require('../test_support/helpers');
 const { botAvatar } = require('../src/avatar');
 
+// The start of a baseline JPEG: JFIF marker, then the frame header with its size.
+function jpegHeader(width, height) {
+  const app0 = Buffer.from([0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00]);
+  const sof = Buffer.from([0xff, 0xc0, 0x00, 0x11, 0x08, height >> 8, height & 255, width >> 8, width & 255, 0x03,
+    0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01]);
+  return Buffer.concat([Buffer.from([0xff, 0xd8]), app0, sof, Buffer.alloc(64), Buffer.from([0xff, 0xd9])]);
+}
+
+// A PNG signature and header chunk declaring any size, with nothing behind it.
+function pngHeader(width, height) {
+  const b = Buffer.alloc(41);
+  Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(b);
+  b.writeUInt32BE(13, 8);
+  b.write('IHDR', 12, 'latin1');
+  b.writeUInt32BE(width, 16);
+  b.writeUInt32BE(height, 20);
+  b[24] = 8;
+  b[25] = 6;
+  return b;
+}
+
 async function post(server, endpoint, body, headers = { 'Content-Type': 'application/json; charset=UTF-8' }) {
   const res = await fetch(`${server.url}/api/v1${endpoint}`, { method: 'POST', headers, body });
   const text = await res.text();
@@ -100,7 +121,7 @@ test('upload_image keeps a real PNG or JPEG and serves it back; anything else is
   assert.equal(served.headers.get('content-type'), 'image/png');
   assert.ok(Buffer.from(await served.arrayBuffer()).equals(png), 'stored unchanged');
 
-  const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(100)]);
+  const jpeg = jpegHeader(512, 512);
   const okJpeg = await upload(jpeg);
   assert.equal(okJpeg.status, 200);
   assert.match(okJpeg.json.data, /\.jpg$/);
@@ -110,6 +131,11 @@ test('upload_image keeps a real PNG or JPEG and serves it back; anything else is
     ['an SVG', Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"/>'), 'me.svg'],
     ['PNG signature only', png.subarray(0, 8), 'x.png'],
     ['empty', Buffer.alloc(0), 'image.dat'],
+    ['JPEG magic followed by HTML', Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.from('<html><script>alert(1)</script></html>'.repeat(4))]), 'me.jpg'],
+    ['JPEG magic and zeros, no frame header', Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(100)]), 'me.jpg'],
+    ['a 41-byte PNG declaring 50000 x 50000', pngHeader(50000, 50000), 'bomb.png'],
+    ['a JPEG declaring 5000 x 300', jpegHeader(5000, 300), 'wide.jpg'],
+    ['a PNG declaring 0 x 0', pngHeader(0, 0), 'none.png'],
   ]) {
     const r = await upload(bytes, name);
     assert.notEqual(r.status, 200, label);

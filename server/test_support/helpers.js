@@ -115,6 +115,8 @@ class Player {
     const query = id === null ? {} : { user_id: id, ...(features.length ? { features: features.join(',') } : {}) };
     this.socket = io(server.url, {
       path: '/socket.io/', query, transports: ['websocket'], forceNew: true,
+      // options.seat: the seat secret sent as handshake auth {"seat": …}, as the game client does.
+      ...(options.seat !== undefined ? { auth: { seat: options.seat } } : {}),
       reconnection: Boolean(options.reconnect), reconnectionDelay: 100, reconnectionDelayMax: 200,
       timeout: WAIT_MS,
     });
