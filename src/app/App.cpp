@@ -264,6 +264,7 @@ void App::WireServices(AppEnvironment& environment) {
     socket.managerFactory = std::move(environment.socketManagerFactory);
     socket.socketUrl = _settings.socketUrl;
     socket.socketPath = _settings.socketPath;
+    socket.seatSecret = _platform.device->SeatSecret();
     _socketHandlerManager->SetServices(std::move(socket));
     StartupServices::Wire(*this);
 }

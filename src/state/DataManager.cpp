@@ -221,10 +221,12 @@ void DataManager::WriteDataToLog(const std::string& data) {
     // Appended and closed line by line (QSaveFile would rewrite the whole file for every line), so
     // a crash loses at most the line being written.
     QFile file(QString::fromStdString(_pathToLogFile));
+    const bool fresh = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         CustomLog::LogWarning(TAG, "debug log not writable: " + _pathToLogFile);
         return;
     }
+    if (fresh) file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(line.data(), static_cast<qint64>(line.size()));
     file.close();
 }
@@ -272,5 +274,7 @@ std::optional<std::string> DataManager::SaveScreenshot(const ScreenCapture& capt
         CustomLog::LogError(TAG, "screenshot: could not write " + path);
         return std::nullopt;
     }
+    // The profile's files are the player's alone.
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }

@@ -90,6 +90,8 @@ socketio::ManagerOptions SocketHandlerManager::BuildOptions() const {
     options.query = {{QStringLiteral("user_id"), QString::fromStdString(playerId)},
                      // Tells the server this client takes "hostChanged", so it may be handed the host role.
                      {QStringLiteral("features"), QStringLiteral("hostChanged")}};
+    // Servers that do not know seat secrets ignore the auth payload.
+    if (!_services.seatSecret.empty()) options.auth = socketio::Json{{"seat", _services.seatSecret}};
     options.log = [](socketio::LogLevel level, std::string_view message) {
         if (level == socketio::LogLevel::Warning) CustomLog::LogWarning(TAG, message);
         else if (level == socketio::LogLevel::Info) CustomLog::Log(TAG, message);
@@ -545,7 +547,9 @@ void SocketHandlerManager::HandleServerError(const SocketJson& error) {
             }
             return;
         }
-        popups->ShowInfoPopup("Something went wrong!", "Close", [this] {
+        // The seat is held by this player on another device: say so, rather than "went wrong".
+        const char* message = code == SEAT_TAKEN_CODE ? "SEAT_TAKEN" : "Something went wrong!";
+        popups->ShowInfoPopup(message, "Close", [this] {
             if (_services.popups) _services.popups->HideInfoPopup();
             if (_services.navigation) _services.navigation->ShowEnterPlayerView();
         });

@@ -55,7 +55,13 @@ public:
         // Socket server address and Engine.IO path (settings).
         std::string socketUrl;
         std::string socketPath = "/socket.io/";
+        // This profile's seat secret, sent as the handshake auth {"seat": …} so the server binds
+        // the player's seat to this device; empty sends no auth. Never logged.
+        std::string seatSecret;
     };
+
+    // Error packet code of a connection refused because the seat belongs to another device.
+    static constexpr int SEAT_TAKEN_CODE = 409;
 
     SocketHandlerManager();
     ~SocketHandlerManager() override;

@@ -8,6 +8,7 @@ namespace platform {
 class FakeDevice : public IDevice {
 public:
     std::string deviceId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    std::string seatSecret = "fake-seat-secret-0123456789abcdef";
     std::string operatingSystem = "Test OS 1.0";
     std::string systemLanguage = "en-US";
     RuntimePlatform platform = RuntimePlatform::Other;
@@ -22,6 +23,7 @@ public:
     int keepScreenOnCalls = 0;
 
     std::string DeviceUniqueIdentifier() const override { return deviceId; }
+    std::string SeatSecret() const override { return seatSecret; }
     std::string OperatingSystem() const override { return operatingSystem; }
     std::string SystemLanguage() const override { return systemLanguage; }
     RuntimePlatform Platform() const override { return platform; }

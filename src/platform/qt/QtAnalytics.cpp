@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "platform/qt/OwnerOnly.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -54,6 +56,7 @@ void QtAnalytics::Send(const AnalyticsEvent& event) {
         qCWarning(lcAnalytics) << "could not record event" << QString::fromStdString(event.name) << "in" << path;
         return;
     }
+    OwnerOnly::Restrict(path);
     qCDebug(lcAnalytics) << "event" << QString::fromStdString(event.name);
 }
 

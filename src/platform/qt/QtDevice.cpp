@@ -1,14 +1,18 @@
 #include "platform/qt/QtDevice.h"
 
+#include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -17,7 +21,7 @@ std::string MakeFolder(const std::string& root, QStandardPaths::StandardLocation
     QString base = root.empty() ? QStandardPaths::writableLocation(fallback) : QString::fromStdString(root);
     if (base.isEmpty()) base = QDir::homePath() + "/.whovote";
     const QString path = QDir::cleanPath(base + "/" + QString::fromStdString(profile));
-    if (!QDir().mkpath(path)) qCWarning(lcDevice) << "cannot create folder" << path;
+    OwnerOnly::MakeFolder(path);
     return path.toStdString();
 }
 } // namespace
@@ -42,6 +46,38 @@ QtDevice::QtDevice(Options options) : _options(std::move(options)) {
     _cachePath = MakeFolder(_options.cacheRoot, QStandardPaths::CacheLocation, profile);
     _configPath = MakeFolder(_options.configRoot, QStandardPaths::AppConfigLocation, profile);
     _deviceId = LoadOrCreateDeviceId();
+    _seatSecret = LoadOrCreateSeatSecret();
+}
+
+bool QtDevice::IsSeatSecret(const QByteArray& text) {
+    if (text.size() < 16 || text.size() > 256) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
+std::string QtDevice::LoadOrCreateSeatSecret() const {
+    const QString path = QString::fromStdString(_dataPath) + "/" + SEAT_SECRET_FILE;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray stored = file.read(512).trimmed();
+        if (IsSeatSecret(stored)) {
+            OwnerOnly::Restrict(path);
+            return stored.toStdString();
+        }
+        qCWarning(lcDevice) << "seat secret file" << path << "is unreadable; making a new one";
+    }
+    QByteArray raw(32, '\0');
+    QRandomGenerator::system()->generate(raw.begin(), raw.end());
+    const QByteArray secret = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(secret + "\n") < 0 || !out.commit()) {
+        // Without a kept secret the seat stays unbound, as with an older client.
+        qCWarning(lcDevice) << "cannot keep the seat secret in" << path << "; seats stay unbound";
+        return {};
+    }
+    OwnerOnly::Restrict(path);
+    return secret.toStdString();
 }
 
 std::string QtDevice::LoadOrCreateDeviceId() const {
@@ -56,6 +92,7 @@ std::string QtDevice::LoadOrCreateDeviceId() const {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(id.toLatin1() + "\n") < 0 || !out.commit())
         qCWarning(lcDevice) << "cannot keep the device id in" << path << "; it will change next start";
+    else OwnerOnly::Restrict(path);
     return id.toStdString();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/IDevice.h"
 
+#include <QByteArray>
+
 #include <functional>
 
 namespace platform {
@@ -26,6 +28,7 @@ public:
     explicit QtDevice(Options options);
 
     std::string DeviceUniqueIdentifier() const override { return _deviceId; }
+    std::string SeatSecret() const override { return _seatSecret; }
     std::string OperatingSystem() const override;
     std::string SystemLanguage() const override;
     RuntimePlatform Platform() const override { return RuntimePlatform::Other; }
@@ -44,13 +47,19 @@ public:
     static std::string SanitizeProfile(const std::string& profile);
     // The file in the data folder that holds the identifier.
     static constexpr const char* DEVICE_ID_FILE = "device-id";
+    // The file in the data folder that holds the seat secret (owner-only).
+    static constexpr const char* SEAT_SECRET_FILE = "seat-secret";
+    // 16 to 256 letters, digits, "-" or "_": what the game server takes as a seat secret.
+    static bool IsSeatSecret(const QByteArray& text);
 
 private:
     std::string LoadOrCreateDeviceId() const;
+    std::string LoadOrCreateSeatSecret() const;
 
     Options _options;
     std::string _dataPath, _cachePath, _configPath;
     std::string _deviceId;
+    std::string _seatSecret;
     bool _keepScreenOn = false;
 };
 

@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "platform/qt/OwnerOnly.h"
+
 namespace platform {
 
 namespace {
@@ -93,6 +95,7 @@ bool QtImages::WritePng(const QImage& image, const std::string& path) const {
         qCWarning(lcImages) << "could not write" << QString::fromStdString(path) << file.errorString();
         return false;
     }
+    OwnerOnly::Restrict(QString::fromStdString(path));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/qt/QtMediaPicker.h"
 
 #include "platform/qt/Later.h"
+#include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
 #include <QApplication>
@@ -191,6 +192,7 @@ void QtMediaPicker::StartCapture(PickCallback done, PreferredCamera preferred, i
                                  image.scaled(c->maxSize, c->maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                      .save(saved, "JPEG", 90);
                          }
+                         OwnerOnly::Restrict(saved);
                          finish(saved.toStdString());
                      });
     QObject::connect(&c->imageCapture, &QImageCapture::errorOccurred, &_context,

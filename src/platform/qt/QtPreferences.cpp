@@ -1,5 +1,6 @@
 #include "platform/qt/QtPreferences.h"
 
+#include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ void QtPreferences::Open() {
     QDir().mkpath(QFileInfo(path).absolutePath());
     _settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     const bool exists = QFileInfo::exists(path);
+    // The file holds the push token: the player's alone (an older build left it 0644).
+    if (exists) _ownerOnly = OwnerOnly::Restrict(path);
     const bool unreadable = exists && !QFileInfo(path).isReadable();
     if (_settings->status() == QSettings::NoError && !unreadable) return;
 
@@ -61,6 +64,9 @@ void QtPreferences::Sync() {
         _reportedWriteFailure = true;
     } else {
         _reportedWriteFailure = false;
+        // Once narrowed, every later rewrite keeps the mode.
+        const QString path = QString::fromStdString(_path);
+        if (!_ownerOnly && QFileInfo::exists(path)) _ownerOnly = OwnerOnly::Restrict(path);
     }
 }
 

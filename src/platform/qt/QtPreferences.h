@@ -38,6 +38,7 @@ private:
     std::string _movedAside;
     std::unique_ptr<QSettings> _settings;
     bool _reportedWriteFailure = false;
+    bool _ownerOnly = false;
 };
 
 } // namespace platform

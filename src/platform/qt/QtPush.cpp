@@ -1,6 +1,7 @@
 #include "platform/qt/QtPush.h"
 
 #include "platform/qt/Later.h"
+#include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
 #include <QFile>
@@ -42,7 +43,10 @@ std::optional<std::string> QtPush::LoadOrCreateToken() {
         const bool plain = !stored.isEmpty() && std::all_of(stored.begin(), stored.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         });
-        if (plain) return _token = stored.toStdString();
+        if (plain) {
+            OwnerOnly::Restrict(path);
+            return _token = stored.toStdString();
+        }
         qCWarning(lcPush) << "stored push token is unreadable; making a new one";
     }
     QByteArray raw(32, '\0');
@@ -53,7 +57,7 @@ std::optional<std::string> QtPush::LoadOrCreateToken() {
         qCWarning(lcPush) << "cannot keep the push token in" << path;
         return std::nullopt;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    OwnerOnly::Restrict(path);
     qCInfo(lcPush) << "made a new push token for this profile";
     return _token = token.toStdString();
 }

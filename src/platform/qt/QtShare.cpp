@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/qt/OwnerOnly.h"
+
 namespace platform {
 
 namespace {
@@ -54,7 +56,7 @@ void QtShare::Share(const ShareRequest& request, std::function<void(ShareResult)
 ShareResult QtShare::DoShare(const ShareRequest& request) {
     _lastCopies.clear();
     const QString folder = QString::fromStdString(_pictures) + "/Whovote";
-    if (!request.files.empty() && !QDir().mkpath(folder)) {
+    if (!request.files.empty() && !OwnerOnly::MakeFolder(folder)) {
         qCWarning(lcShare) << "cannot create" << folder;
         return ShareResult::Failed;
     }
@@ -73,6 +75,7 @@ ShareResult QtShare::DoShare(const ShareRequest& request) {
             qCWarning(lcShare) << "cannot write" << copy;
             return ShareResult::Failed;
         }
+        OwnerOnly::Restrict(copy);
         _lastCopies.push_back(copy.toStdString());
     }
 

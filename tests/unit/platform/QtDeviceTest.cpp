@@ -113,3 +113,27 @@ INSTANTIATE_TEST_SUITE_P(Forms, SystemLanguageForm,
                                            LocaleCase{"ja-JP", "en"}));
 
 } // namespace
+
+TEST_F(QtDeviceTest, SeatSecretIsRandomPerProfileKeptOwnerOnlyAndRenewedWhenUnreadable) {
+    const std::string first = QtDevice(For("dora")).SeatSecret();
+    EXPECT_TRUE(QtDevice::IsSeatSecret(QByteArray::fromStdString(first))) << first;
+    EXPECT_GE(first.size(), 43u) << "32 random bytes";
+    EXPECT_EQ(QtDevice(For("dora")).SeatSecret(), first) << "kept for the profile";
+    EXPECT_NE(QtDevice(For("erik")).SeatSecret(), first);
+    EXPECT_NE(first, QtDevice(For("dora")).DeviceUniqueIdentifier());
+
+    const QString file = dir.path() + "/data/dora/" + QtDevice::SEAT_SECRET_FILE;
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    for (const QByteArray& bad : {QByteArray("short"), QByteArray("has spaces in it, so no"), QByteArray(300, 'a'),
+                                  QByteArray("\xff\xfe binary junk \x01\x02")}) {
+        EXPECT_FALSE(QtDevice::IsSeatSecret(bad)) << bad.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        const std::string renewed = QtDevice(For("dora")).SeatSecret();
+        EXPECT_TRUE(QtDevice::IsSeatSecret(QByteArray::fromStdString(renewed)));
+        EXPECT_NE(renewed, first);
+    }
+}

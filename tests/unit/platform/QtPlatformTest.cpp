@@ -3,8 +3,14 @@
 #include "QtTestApp.h"
 #include "platform/qt/QtDevice.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -79,3 +85,63 @@ TEST(QtPlatformTest, HapticsHookRunsUnlessSwitchedOff) {
 }
 
 } // namespace
+
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 01000;
+}
+
+// Everything the game writes into a profile is the player's alone, whatever the umask, and an
+// older build's 0644 file or 0755 folder is narrowed at start.
+TEST(QtPlatformTest, EveryFileAndFolderOfAProfileIsOwnerOnly) {
+    testsupport::EnsureQtApp();
+    const mode_t oldMask = ::umask(022);
+    QTemporaryDir dir;
+    const auto o = Options(dir, "p");
+    const QString config = dir.path() + "/config/p";
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile old(config + "/" + platform::QtPlatform::PREFERENCES_FILE);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("[text]\nPREF_NAME=Old\n");
+    }
+    QFile::setPermissions(config + "/" + platform::QtPlatform::PREFERENCES_FILE,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    {
+        auto qt = platform::MakeQtPlatform(o);
+        const platform::Platform p = qt->Bundle();
+        p.preferences->SetString("PREF_PUSH_TOKEN", "token-in-the-preferences");
+        p.preferences->SetInt("PREF_SOUND", 1);
+        std::optional<std::string> token;
+        bool answered = false;
+        p.push->GetToken([&](std::optional<std::string> t) { token = std::move(t); answered = true; });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return answered; }));
+        ASSERT_TRUE(token);
+        p.analytics->Send(platform::AnalyticsEvent("Game Enter"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(p.images->WritePng(picture, p.device->PersistentDataPath() + "/shared img.png"));
+        EXPECT_FALSE(p.device->SeatSecret().empty());
+    }
+    ::umask(oldMask);
+
+    int files = 0;
+    for (const QString& root : {dir.path() + "/data/p", dir.path() + "/cache/p", config}) {
+        EXPECT_EQ(ModeOf(root), 0700) << root.toStdString();
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.isDir()) {
+                EXPECT_EQ(ModeOf(info.filePath()), 0700) << info.filePath().toStdString();
+            } else {
+                ++files;
+                EXPECT_EQ(ModeOf(info.filePath()), 0600) << info.filePath().toStdString();
+            }
+        }
+    }
+    // preferences, device id, seat secret, push token, analytics, picture
+    EXPECT_GE(files, 6);
+}

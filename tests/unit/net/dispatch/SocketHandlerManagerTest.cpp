@@ -5,6 +5,7 @@
 
 #include "../socketio/FakeEngine.h"
 #include "../../state/GameFakes.h"
+#include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "net/socketio/Manager.h"
 #include "platform/fakes/FakeDevice.h"
@@ -135,6 +136,50 @@ TEST_F(DispatchTest, ConnectsWithTheGamesOptions) {
     EXPECT_EQ(options.query[0].second.toStdString(), "aaaa_bbbb_cccc");
     EXPECT_EQ(options.query[1].first.toStdString(), "features");
     EXPECT_EQ(options.query[1].second.toStdString(), "hostChanged");
+}
+
+// The seat secret rides in every CONNECT, reconnections included; no secret, no auth at all, so
+// a server of the older kind sees exactly what it always saw. It never reaches the log.
+TEST_F(DispatchTest, SeatSecretTravelsAsHandshakeAuthOfEveryConnect) {
+    std::vector<std::string> logged;
+    auto previous = customlog::SetSink([&](LogSeverity, std::string_view line) { logged.emplace_back(line); });
+    const std::string secret = "seat-secret-Zq9_0123456789abcdefXYZ";
+    struct Case { std::string secret; std::string connect; };
+    for (const Case& c : {Case{secret, R"(0{"seat":")" + secret + R"("})"}, Case{"", "0"}}) {
+        SCOPED_TRACE(c.connect);
+        engines.clear();
+        SocketHandlerManager::Services services;
+        services.popups = &popups;
+        services.navigation = &nav;
+        services.socketUrl = "http://127.0.0.1:1";
+        services.seatSecret = c.secret;
+        services.managerFactory = [this](const socketio::ManagerOptions& o) {
+            socketio::ManagerOptions fast = o;
+            fast.timeoutMs = 0;
+            fast.reconnectionDelayMs = fast.reconnectionDelayMaxMs = 0;
+            return std::make_unique<socketio::Manager>(fast, [this](const socketio::EngineConfig& cfg, socketio::Engine::Callbacks cb) -> socketio::Engine* {
+                auto* e = new FakeEngine(cfg, std::move(cb));
+                engines.push_back(e);
+                return e;
+            });
+        };
+        shm.SetServices(services);
+        shm.CreateRootSocket();
+        data->SetRoomPin("ABC234");
+        Connect("S1");
+        ASSERT_FALSE(Eng(0)->sent.empty());
+        EXPECT_EQ(Eng(0)->sent.front(), c.connect);
+        Eng(0)->ServerDrops("transport close");
+        RunEvents();
+        Connect("S2", 1);
+        ASSERT_NE(Eng(1), nullptr);
+        ASSERT_FALSE(Eng(1)->sent.empty());
+        EXPECT_EQ(Eng(1)->sent.front(), c.connect) << "the reconnection carries it too";
+        shm.DisconnectRootAndCloseSocket();
+        RunEvents();
+    }
+    customlog::SetSink(std::move(previous));
+    for (const std::string& line : logged) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(DispatchTest, FirstAckSetsTheSidAndHidesTheLoader) {
@@ -562,6 +607,8 @@ TEST_F(DispatchTest, ServerErrorsByCode) {
         {R"({"code":500,"message":"boom"})", false, "Something went wrong!"},
         {R"({"code":400})", true, "Something went wrong!"},
         {R"({"code":423,"message":"removed"})", false, "KICKED_BY_HOST"},
+        {R"({"code":409,"message":"This player is already playing on another device"})", false, "SEAT_TAKEN"},
+        {R"({"code":409})", true, "SEAT_TAKEN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -579,7 +626,7 @@ TEST_F(DispatchTest, ServerErrorsByCode) {
 }
 
 TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
-    for (const char* error : {R"({"code":404})", R"({"code":500})", R"({"code":423})"}) {
+    for (const char* error : {R"({"code":404})", R"({"code":500})", R"({"code":423})", R"({"code":409})"}) {
         nav.calls.clear();
         data->SetHostID("someone else");
         popups.noInternet = true;
