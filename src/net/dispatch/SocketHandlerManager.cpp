@@ -5,6 +5,7 @@
 #include "app/core/JoinLink.h"
 #include "app/core/PreferenceHelper.h"
 #include "engine/core/Waits.h"
+#include "net/socketio/LogRateLimit.h"
 #include "net/socketio/Manager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
@@ -13,10 +14,28 @@
 #include "state/ports/IPopups.h"
 
 #include <QDateTime>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
 namespace {
+
+// Warnings of the socket layer and of payloads that do not decode are always written (the
+// "whovote.socketio" category, on at warning level even in a shipped build), rate-limited so a
+// flood cannot fill the disk. Info lines go through CustomLog, which a shipped build compiles out.
+socketio::LogRateLimit& SocketWarnings() {
+    static socketio::LogRateLimit limit(
+        [](socketio::LogLevel level, std::string_view message) {
+            const QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+            if (level == socketio::LogLevel::Warning) qCWarning(lcSocketIo).noquote() << SocketHandlerManager::TAG << text;
+            else if (level == socketio::LogLevel::Info) CustomLog::Log(SocketHandlerManager::TAG, message);
+        },
+        {});
+    return limit;
+}
+
+void SocketWarning(const std::string& message) { SocketWarnings().Write(socketio::LogLevel::Warning, message); }
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
@@ -39,8 +58,7 @@ template <class T, class Json>
 std::optional<T> DecodeArg(const std::string& event, const Json& args) {
     auto decoded = protocol::DecodeJson<T>(FirstArg(args));
     if (!decoded) {
-        CustomLog::LogWarning(SocketHandlerManager::TAG,
-                              "Dropped \"" + event + "\": " + decoded.Error());
+        SocketWarning("Dropped \"" + event + "\": " + decoded.Error());
         return std::nullopt;
     }
     return std::move(decoded).Value();
@@ -69,6 +87,7 @@ SocketHandlerManager::~SocketHandlerManager() {
 void SocketHandlerManager::Awake() { Instance = this; }
 
 void SocketHandlerManager::OnDestroy() {
+    _giveUp.reset();
     _root = nullptr;
     _manager.reset();
     if (Instance == this) Instance = nullptr;
@@ -92,10 +111,7 @@ socketio::ManagerOptions SocketHandlerManager::BuildOptions() const {
                      {QStringLiteral("features"), QStringLiteral("hostChanged")}};
     // Servers that do not know seat secrets ignore the auth payload.
     if (!_services.seatSecret.empty()) options.auth = socketio::Json{{"seat", _services.seatSecret}};
-    options.log = [](socketio::LogLevel level, std::string_view message) {
-        if (level == socketio::LogLevel::Warning) CustomLog::LogWarning(TAG, message);
-        else if (level == socketio::LogLevel::Info) CustomLog::Log(TAG, message);
-    };
+    options.log = [](socketio::LogLevel level, std::string_view message) { SocketWarnings().Write(level, message); };
     return options;
 }
 
@@ -115,12 +131,48 @@ void SocketHandlerManager::CreateRootSocket() {
     }
     _root = &_manager->Root();
     SetRootListeners();
+    _connectionFailedShown = false;
+    if (!_giveUp) {
+        _giveUp = std::make_unique<QTimer>();
+        _giveUp->setSingleShot(true);
+        QObject::connect(_giveUp.get(), &QTimer::timeout, [this] { OnConnectGiveUp(); });
+    }
+    _giveUp->start(std::max(0, _services.connectGiveUpMs));
+}
+
+void SocketHandlerManager::OnConnectGiveUp() {
+    if (!_root || _root->Connected() || !IsBlank(_currentSID)) return;
+    ShowConnectionFailed("no connection to the game server within " + std::to_string(_services.connectGiveUpMs) + " ms");
+}
+
+void SocketHandlerManager::OnConnectFailure(const SocketJson& error) {
+    // A failed attempt ("message" only, from the socket layer) or the server's error object.
+    const bool attemptFailed = error.is_object() && !error.contains("code") && error.contains("message");
+    if (attemptFailed && error["message"].is_string() && error["message"].template get<std::string>() == TLS_FAILURE) {
+        ShowConnectionFailed("the server's certificate did not verify");
+        return;
+    }
+    HandleServerError(error);
+}
+
+void SocketHandlerManager::ShowConnectionFailed(const std::string& why) {
+    if (_connectionFailedShown) return;
+    _connectionFailedShown = true;
+    if (_giveUp) _giveUp->stop();
+    SocketWarning("Connection failed: " + why);
+    IPopups* popups = _services.popups;
+    if (!popups) return;
+    popups->HideLoader();
+    popups->ShowInfoPopup("Something went wrong!", "Close", [this] {
+        if (_services.popups) _services.popups->HideInfoPopup();
+        if (_services.navigation) _services.navigation->ShowEnterPlayerView();
+    });
 }
 
 void SocketHandlerManager::SetRootListeners() {
     if (!_root) return;
     socketio::Socket& root = *_root;
-    root.OnConnectError([this](const auto& data) { HandleServerError(data); });
+    root.OnConnectError([this](const auto& data) { OnConnectFailure(data); });
     root.OnConnect([this](const std::string& sid) { OnConnectAck(sid); });
     root.OnReconnectAttempt([](int) { CustomLog::Log(TAG, "Root Reconnecting"); });
     root.OnDisconnect([](const std::string& reason) { CustomLog::Log(std::string(TAG) + "Root Disconnect (" + reason + ")"); });
@@ -156,6 +208,7 @@ void SocketHandlerManager::DisconnectRootAndCloseSocket() {
     SetResultOut(false);
     _roomLinkPin.clear();
     _roomLinkUrl.clear();
+    if (_giveUp) _giveUp->stop();
     if (_root) {
         _root->OffAll();
         _root->Disconnect();
@@ -226,6 +279,7 @@ void SocketHandlerManager::UpdateHostWaiting() {
 // ---- Listeners ---------------------------------------------------------------------------
 
 void SocketHandlerManager::OnConnectAck(const std::string& sid) {
+    if (_giveUp) _giveUp->stop();
     if (_services.popups) _services.popups->HideLoader();
     if (IsBlank(_currentSID)) {
         CustomLog::Log(std::string(TAG) + "Current SID Set to : " + sid);
@@ -242,7 +296,7 @@ void SocketHandlerManager::OnConnectAck(const std::string& sid) {
 void SocketHandlerManager::OnConnectData(const SocketJson& args) {
     const auto& n = FirstArg(args);
     if (!n.is_number_integer() || n.template get<long long>() < INT_MIN || n.template get<long long>() > INT_MAX) {
-        CustomLog::LogWarning(TAG, "Dropped \"connectData\": not an integer: " + n.dump());
+        SocketWarning("Dropped \"connectData\": not an integer");
         return;
     }
     const int minPlayers = n.template get<int>();
@@ -253,7 +307,7 @@ void SocketHandlerManager::OnConnectData(const SocketJson& args) {
 void SocketHandlerManager::OnCreateBattle(const SocketJson& args) {
     const auto& code = FirstArg(args);
     if (!code.is_string()) {
-        CustomLog::LogWarning(TAG, "Dropped \"createBattle\": the room code is not a text: " + code.dump());
+        SocketWarning("Dropped \"createBattle\": the room code is not a text");
         return;
     }
     const std::string roomCode = code.template get<std::string>();
@@ -292,7 +346,7 @@ void SocketHandlerManager::OnPlayerJoined(const SocketJson& args) {
     };
     const auto id = text("id"), name = text("name"), profile = text("profile");
     if (!id || !name || !profile) {
-        CustomLog::LogWarning(TAG, "Dropped \"onPlayerJoined\" without id, name and profile texts: " + data.dump());
+        SocketWarning("Dropped \"onPlayerJoined\" without id, name and profile texts");
         return;
     }
     CustomLog::Log(std::string(TAG) + "Player Who Joined is:\nID: " + *id + ", Name: " + *name + ", Profile: " + *profile);
@@ -516,7 +570,7 @@ void SocketHandlerManager::HandleServerError(const SocketJson& error) {
     try {
         const auto decoded = protocol::DecodeJson<SocketModels::ErrorData>(error);
         if (!decoded) {
-            CustomLog::LogWarning(TAG, "Undecodable error packet: " + decoded.Error());
+            SocketWarning("Undecodable error packet: " + decoded.Error());
             return;
         }
         const int code = decoded->code;

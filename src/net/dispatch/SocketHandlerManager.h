@@ -13,6 +13,7 @@
 #include "net/socketio/Socket.h"
 
 namespace socketio { class Manager; struct ManagerOptions; }
+class QTimer;
 class INavigation;
 class IPopups;
 class IGameAnalytics;
@@ -58,10 +59,16 @@ public:
         // This profile's seat secret, sent as the handshake auth {"seat": …} so the server binds
         // the player's seat to this device; empty sends no auth. Never logged.
         std::string seatSecret;
+        // How long the first connection may keep failing under the loader before the player is
+        // told and given the way out.
+        int connectGiveUpMs = CONNECT_GIVE_UP_MS;
     };
 
     // Error packet code of a connection refused because the seat belongs to another device.
     static constexpr int SEAT_TAKEN_CODE = 409;
+    static constexpr int CONNECT_GIVE_UP_MS = 20000;
+    // The reason the socket layer gives for a failure of certificate verification.
+    static constexpr const char* TLS_FAILURE = "tls error";
 
     SocketHandlerManager();
     ~SocketHandlerManager() override;
@@ -83,6 +90,9 @@ public:
 
     // The object of a Socket.IO error packet, handled by its "code".
     void HandleServerError(const SocketJson& error);
+    // A connection that cannot be made: logged, the loader hidden and the error popup shown,
+    // whose Close leads to the player-entry screen. Once per connection.
+    void ShowConnectionFailed(const std::string& why);
     engine::Routine LeaveBattleRoutine();
     void CustomSocketLog(const std::string& eventName, const std::string& message);
 
@@ -126,6 +136,8 @@ private:
     // The "Waiting for <host>…" banner shows while a result is out and the host is away.
     void UpdateHostWaiting();
     void SetResultOut(bool out);
+    void OnConnectFailure(const SocketJson& error);
+    void OnConnectGiveUp();
 
     Services _services;
     std::unique_ptr<socketio::Manager> _manager;
@@ -134,4 +146,6 @@ private:
     bool _resultOut = false;        // a result (or the reconnection's "already shown") is on screen
     bool _resultArrivedShown = false; // the result-arrived overlay is up
     std::string _roomLinkPin, _roomLinkUrl;
+    std::unique_ptr<QTimer> _giveUp;
+    bool _connectionFailedShown = false;
 };

@@ -57,6 +57,10 @@ void PollingTransport::OnPollFinished() {
     _get = nullptr;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        Fail("tls error", "GET failed: " + reply->errorString().toStdString());
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         Fail(_sid.empty() ? "xhr poll error" : "transport error",
              "GET failed: HTTP " + std::to_string(status) + " " + reply->errorString().toStdString());

@@ -288,7 +288,10 @@ bool Socket::Dispatch(SocketPacket& packet) {
     std::weak_ptr<void> alive = _alive;
     if (!ListenerList<const Event&>::Raise(_onAny, alive, e)) return false;
     auto it = _onEvent.find(e.name);
-    if (it == _onEvent.end()) return true;
+    if (it == _onEvent.end()) {
+        if (_onAny.Empty()) Log(LogLevel::Warning, "event \"" + e.name.substr(0, 40) + "\" has no listener; dropped");
+        return true;
+    }
     return ListenerList<const Event&>::Raise(it->second, alive, e);
 }
 

@@ -44,20 +44,24 @@ void WebSocketTransport::Open() {
         Log(LogLevel::Warning, "websocket: binary frame of " + std::to_string(data.size()) + " bytes dropped (text only)");
     });
     QObject::connect(_ws, &QWebSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        _tlsFailed = true;
         for (const QSslError& e : errors) Log(LogLevel::Warning, "websocket: TLS error: " + e.errorString().toStdString());
     });
     // Qt 6.4 names the signal error(); later versions call it errorOccurred().
     QObject::connect(_ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError error) {
         if (_stopped) return;
         const std::string text = _ws->errorString().toStdString();
-        if (!_connected) Fail("websocket error", text);
+        // A certificate that does not verify will not verify on the next try either: say so.
+        if (_tlsFailed || error == QAbstractSocket::SslHandshakeFailedError) Fail("tls error", text);
+        else if (!_connected) Fail("websocket error", text);
         else if (error == QAbstractSocket::RemoteHostClosedError) Fail("transport close", text);
         else Fail("transport error", text);
     });
     QObject::connect(_ws, &QWebSocket::disconnected, this, [this] {
         if (_stopped) return;
         const std::string code = std::to_string(static_cast<int>(_ws->closeCode()));
-        if (!_connected) Fail("websocket error", "closed before open (" + code + ")");
+        if (_tlsFailed) Fail("tls error", "closed after a TLS error (" + code + ")");
+        else if (!_connected) Fail("websocket error", "closed before open (" + code + ")");
         else Fail("transport close", "websocket closed (" + code + ")");
     });
 

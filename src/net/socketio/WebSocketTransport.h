@@ -24,6 +24,7 @@ private:
 
     QWebSocket* _ws = nullptr;
     bool _connected = false;
+    bool _tlsFailed = false;
 };
 
 } // namespace socketio

@@ -5,6 +5,7 @@
 
 #include "../socketio/FakeEngine.h"
 #include "../../state/GameFakes.h"
+#include "../../platform/LogCapture.h"
 #include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "net/socketio/Manager.h"
@@ -15,6 +16,7 @@
 #include "state/GameManager.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -49,22 +51,7 @@ protected:
         PreferenceHelper::GetInstance().SetStore(&prefs);
         prefs.SetString("PREF_LANG_APP", "en");
         game.SetServices({&reachability, &popups, &shm, &nav, &analytics});
-        SocketHandlerManager::Services services;
-        services.popups = &popups;
-        services.navigation = &nav;
-        services.analytics = &analytics;
-        services.socketUrl = "http://127.0.0.1:1";
-        services.managerFactory = [this](const socketio::ManagerOptions& o) {
-            options = o;
-            socketio::ManagerOptions fast = o;
-            fast.timeoutMs = 0;
-            fast.reconnectionDelayMs = fast.reconnectionDelayMaxMs = 0;
-            return std::make_unique<socketio::Manager>(fast, [this](const socketio::EngineConfig& c, socketio::Engine::Callbacks cb) -> socketio::Engine* {
-                auto* e = new FakeEngine(c, std::move(cb));
-                engines.push_back(e);
-                return e;
-            });
-        };
+        SocketHandlerManager::Services services = MakeServices();
         shm.SetServices(services);
         SocketHandlerManager::Instance = &shm;
         subs.push_back(SocketHandlerManager::OnJoinBattle.Subscribe([this] { raised.push_back("OnJoinBattle after " + LastNav()); }));
@@ -92,6 +79,27 @@ protected:
         SocketHandlerManager::Instance = nullptr;
         PreferenceHelper::GetInstance().SetStore(nullptr);
         DataManager::reconnectionTime = DataManager::RECONNECTION_TIME_NONE;
+    }
+
+    // The game's services over scripted engines (each attempt gets a new one, see Eng).
+    SocketHandlerManager::Services MakeServices() {
+        SocketHandlerManager::Services services;
+        services.popups = &popups;
+        services.navigation = &nav;
+        services.analytics = &analytics;
+        services.socketUrl = "http://127.0.0.1:1";
+        services.managerFactory = [this](const socketio::ManagerOptions& o) {
+            options = o;
+            socketio::ManagerOptions fast = o;
+            fast.timeoutMs = 0;
+            fast.reconnectionDelayMs = fast.reconnectionDelayMaxMs = 0;
+            return std::make_unique<socketio::Manager>(fast, [this](const socketio::EngineConfig& c, socketio::Engine::Callbacks cb) -> socketio::Engine* {
+                auto* e = new FakeEngine(c, std::move(cb));
+                engines.push_back(e);
+                return e;
+            });
+        };
+        return services;
     }
 
     std::string LastNav() const { return nav.calls.empty() ? "nothing" : nav.calls.back(); }
@@ -148,21 +156,8 @@ TEST_F(DispatchTest, SeatSecretTravelsAsHandshakeAuthOfEveryConnect) {
     for (const Case& c : {Case{secret, R"(0{"seat":")" + secret + R"("})"}, Case{"", "0"}}) {
         SCOPED_TRACE(c.connect);
         engines.clear();
-        SocketHandlerManager::Services services;
-        services.popups = &popups;
-        services.navigation = &nav;
-        services.socketUrl = "http://127.0.0.1:1";
+        SocketHandlerManager::Services services = MakeServices();
         services.seatSecret = c.secret;
-        services.managerFactory = [this](const socketio::ManagerOptions& o) {
-            socketio::ManagerOptions fast = o;
-            fast.timeoutMs = 0;
-            fast.reconnectionDelayMs = fast.reconnectionDelayMaxMs = 0;
-            return std::make_unique<socketio::Manager>(fast, [this](const socketio::EngineConfig& cfg, socketio::Engine::Callbacks cb) -> socketio::Engine* {
-                auto* e = new FakeEngine(cfg, std::move(cb));
-                engines.push_back(e);
-                return e;
-            });
-        };
         shm.SetServices(services);
         shm.CreateRootSocket();
         data->SetRoomPin("ABC234");
@@ -180,6 +175,56 @@ TEST_F(DispatchTest, SeatSecretTravelsAsHandshakeAuthOfEveryConnect) {
     }
     customlog::SetSink(std::move(previous));
     for (const std::string& line : logged) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+// A first connection that keeps failing under the loader ends, after a bounded time, in the
+// error popup whose Close leads back to the player-entry screen; one that is made in time shows
+// nothing. A certificate that does not verify says so at once rather than being retried as if
+// the network had dropped.
+TEST_F(DispatchTest, AConnectionThatCannotBeMadeEndsInTheErrorPopup) {
+    LogCapture qtLog;
+    struct Case { const char* label; bool ack; const char* failure; bool popup; };
+    for (const Case& c : {Case{"never answers", false, nullptr, true}, Case{"answers in time", true, nullptr, false},
+                          Case{"refused again and again", false, "websocket error", true},
+                          Case{"certificate does not verify", false, "tls error", true}}) {
+        SCOPED_TRACE(c.label);
+        engines.clear();
+        popups = FakePopups{};
+        nav.calls.clear();
+        SocketHandlerManager::Services services = MakeServices();
+        // The certificate case must not wait for the bound: a long one shows it comes at once.
+        services.connectGiveUpMs = c.failure && std::string(c.failure) == "tls error" ? 600000 : 40;
+        shm.SetServices(services);
+        popups.loader = true;
+        shm.CreateRootSocket();
+        RunEvents();
+        if (c.ack) Connect("S1");
+        if (c.failure) {
+            for (int attempt = 0; attempt < 3 && !popups.info; ++attempt) {
+                ASSERT_NE(Eng(engines.size() - 1), nullptr);
+                Eng(engines.size() - 1)->ServerDrops(c.failure);
+                RunEvents();
+            }
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (c.popup && !popups.info && std::chrono::steady_clock::now() < until) RunEvents();
+        if (!c.popup) {
+            const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+            while (std::chrono::steady_clock::now() < quiet) RunEvents();
+            EXPECT_FALSE(popups.info.has_value());
+            shm.DisconnectRootAndCloseSocket();
+            RunEvents();
+            continue;
+        }
+        ASSERT_TRUE(popups.info.has_value());
+        EXPECT_EQ(popups.info->text, "Something went wrong!");
+        EXPECT_FALSE(popups.loader) << "no loader left spinning under the popup";
+        popups.PressButton1();
+        EXPECT_EQ(LastNav(), "ShowEnterPlayerView");
+        shm.DisconnectRootAndCloseSocket();
+        RunEvents();
+    }
+    EXPECT_GE(qtLog.Count("Connection failed"), 3u) << "written even where CustomLog is compiled out";
 }
 
 TEST_F(DispatchTest, FirstAckSetsTheSidAndHidesTheLoader) {
@@ -252,6 +297,41 @@ TEST_F(DispatchTest, ServerEventsArriveThroughTheWire) {
     EXPECT_EQ(LastNav(), "ShowJoinGameView(QWE789)");
     ASSERT_TRUE(popups.info.has_value());
     EXPECT_EQ(popups.info->text, "BattleFinishLast");
+}
+
+// What does not fit leaves a warning line in Qt's log (category "whovote.socketio", on even in a
+// shipped build where CustomLog is compiled out), never a payload, and a flood stays bounded.
+TEST_F(DispatchTest, BadServerInputIsLoggedAlwaysAndAFloodIsBounded) {
+    LogCapture qtLog;
+    shm.CreateRootSocket();
+    Connect("S1");
+    struct Case { const char* label; const char* packet; const char* logged; };
+    const Case cases[] = {
+        {"wrong type", R"(2["question","not an object, secret-payload"])", "Dropped \"question\""},
+        {"wrong field type", R"(2["startBattle",{"owner":5,"totalQuestions":"x"}])", "Dropped \"startBattle\""},
+        {"unknown event", R"(2["mystery",{"secret-payload":1}])", "\"mystery\" has no listener"},
+        {"bad binary packet", R"(51-["x",{"_placeholder":true,"num":0}])", "binary packet"},
+        {"undecodable error object", R"(4{"code":"404"})", "Undecodable error packet"},
+        {"invalid JSON", R"(2["question",{"queNo":)", "malformed packet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t before = qtLog.Count("whovote.socketio");
+        ASSERT_NE(Eng(engines.size() - 1), nullptr);
+        Eng(engines.size() - 1)->ServerSends(c.packet);
+        RunEvents();
+        EXPECT_GT(qtLog.Count("whovote.socketio"), before);
+        EXPECT_GE(qtLog.Count(c.logged), 1u);
+    }
+    EXPECT_EQ(qtLog.Count("secret-payload"), 0u) << "payloads stay out of the log";
+
+    RunEvents();
+    Connect("S2", engines.size() - 1);
+    ASSERT_TRUE(shm.CheckSocketConnection());
+    const std::size_t before = LogCapture::Lines().size();
+    for (int i = 0; i < 2000; ++i) Eng(engines.size() - 1)->ServerSends(R"(2["result",[1,2,3]])");
+    EXPECT_LE(LogCapture::Lines().size() - before, 50u) << "2000 bad events, a bounded log";
+    EXPECT_GE(qtLog.Count("Dropped \"result\""), 1u) << "the flood did reach the listeners";
 }
 
 TEST_F(DispatchTest, EmitsKeepTheirKeyOrderOnTheWire) {
