@@ -49,6 +49,10 @@ bool DataManager::AddPlayer(const std::string& playerID, const std::string& play
         CustomLog::LogWarning(TAG, "AddPlayer: " + playerID + " is already in the roster");
         return false;
     }
+    if (static_cast<int>(_listPlayers.size()) >= MAX_ROSTER) {
+        CustomLog::LogWarning(TAG, "AddPlayer: the roster is full (" + std::to_string(MAX_ROSTER) + "); " + playerID + " left out");
+        return false;
+    }
     _listPlayers.push_back(std::make_shared<const PlayerDataClass>(playerID, playerName, playerURL));
     return true;
 }

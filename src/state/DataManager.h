@@ -37,6 +37,9 @@ public:
     static constexpr const char* SCREENSHOT_FILE_NAME = "shared img.png";
     static constexpr const char* MOCK_QUESTION_TEXT = "This is a mock question";
     static constexpr int LOG_HEADER_RULE_LENGTH = 112;
+    // The most players a room holds (the screens are laid out for it): a roster from the server
+    // that lists more is cut here, so a hostile or broken server cannot grow it without end.
+    static constexpr int MAX_ROSTER = 12;
 
     using TimePoint = std::chrono::system_clock::time_point;
     using UtcClock = std::function<TimePoint()>;

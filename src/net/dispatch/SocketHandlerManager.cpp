@@ -319,8 +319,18 @@ void SocketHandlerManager::OnCreateBattle(const SocketJson& args) {
 void SocketHandlerManager::AddMissingPlayers(const SocketModels::JoinedPlayers& players) {
     DataManager* data = DataManager::Instance;
     if (!data) return;
-    for (const auto& [id, user] : players.users)
-        if (!data->GetPlayerByID(id)) data->AddPlayer(id, user.name, user.profile);
+    int leftOut = 0;
+    for (const auto& [id, user] : players.users) {
+        if (data->GetPlayerByID(id)) continue;
+        if (data->GetPlayerCount() >= DataManager::MAX_ROSTER) {
+            ++leftOut;
+            continue;
+        }
+        data->AddPlayer(id, user.name, user.profile);
+    }
+    if (leftOut > 0)
+        SocketWarning("The room lists " + std::to_string(leftOut) + " player(s) beyond the " +
+                      std::to_string(DataManager::MAX_ROSTER) + " a room holds; left out");
 }
 
 void SocketHandlerManager::OnJoinBattleEvent(const SocketJson& args) {

@@ -366,7 +366,7 @@ void LobbyView::OnPlayerJoinFromSocket(const std::string& PlayerID, const std::s
                                        const std::string& PlayerProfilePath) {
     DataManager* data = DataManager::Instance;
     if (!data || data->GetPlayerByID(PlayerID)) return;
-    data->AddPlayer(PlayerID, PlayerName, PlayerProfilePath);
+    if (!data->AddPlayer(PlayerID, PlayerName, PlayerProfilePath)) return;  // the room is full
     if (data->IsHost() && data->GetPlayerCount() >= _minPlayer) ShowContinueButton();
     ShowNextPill(PlayerID, PlayerName, PlayerProfilePath, true);
 }

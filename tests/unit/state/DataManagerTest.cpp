@@ -132,6 +132,16 @@ TEST_F(DataManagerTest, RosterKeepsArrivalOrderAndNeverHoldsAnIdTwice) {
     EXPECT_EQ(store.GetPlayerFromIndex(-1), nullptr);
 }
 
+TEST_F(DataManagerTest, RosterStopsAtTheRoomSize) {
+    DataManager store(device);
+    for (int i = 0; i < DataManager::MAX_ROSTER; ++i) EXPECT_TRUE(store.AddPlayer("p" + std::to_string(i), "P", ""));
+    EXPECT_FALSE(store.AddPlayer("one-too-many", "X", ""));
+    EXPECT_EQ(store.GetPlayerCount(), DataManager::MAX_ROSTER);
+    EXPECT_EQ(store.GetPlayerByID("one-too-many"), nullptr);
+    store.RemovePlayer(store.GetPlayerByID("p0"));
+    EXPECT_TRUE(store.AddPlayer("one-too-many", "X", "")) << "a seat that frees up can be taken";
+}
+
 TEST_F(DataManagerTest, RemoveTakesThatVeryEntryAndCopiesStayValid) {
     DataManager store(device);
     store.AddPlayer("a", "Ann", "");

@@ -391,6 +391,15 @@ TEST_F(DispatchTest, JoinAndRejoinAddOnlyMissingPlayersThenShowTheLobbyThenRaise
     raised.clear();
     shm.OnJoinBattleEvent(Args(R"(["not players"])"));
     EXPECT_TRUE(raised.empty());
+
+    // A roster far beyond the room size is cut to it, keeping who is already there.
+    LogCapture qtLog;
+    nlohmann::json huge = {{"count", 12000}, {"users", nlohmann::json::object()}};
+    for (int i = 0; i < 12000; ++i) huge["users"]["u" + std::to_string(i)] = {{"name", "U"}, {"profile", ""}};
+    shm.OnRejoinLobby(SocketJson::array({SocketJson::parse(huge.dump())}));
+    EXPECT_EQ(data->GetPlayerCount(), DataManager::MAX_ROSTER);
+    EXPECT_NE(data->GetPlayerByID("p1"), nullptr);
+    EXPECT_EQ(qtLog.Count("left out"), 1u) << "one line, not one per player";
 }
 
 TEST_F(DispatchTest, PlayerJoinedNeedsAllThreeTexts) {

@@ -158,12 +158,14 @@ TEST_F(LobbyViewTest, AJoinOfSomeoneAlreadyHereChangesNothing) {
     EXPECT_FALSE(ContinueShown());
 }
 
-TEST_F(LobbyViewTest, PlayersBeyondThePillsAreInTheRosterWithoutAPill) {
+// A server that announces more players than a room holds gets neither a longer roster nor
+// more pills: both stop at the room size.
+TEST_F(LobbyViewTest, PlayersBeyondTheRoomSizeAreLeftOutOfRosterAndPills) {
     Build();
     OpenAsGuest(3);
     for (int i = 0; i < LobbyView::PILL_COUNT + 2; ++i) Join("p" + std::to_string(i));
-    EXPECT_EQ(Data().GetPlayerCount(), LobbyView::PILL_COUNT + 3);
-    EXPECT_EQ(View()->VisiblePillCount(), LobbyView::PILL_COUNT);
+    EXPECT_EQ(Data().GetPlayerCount(), DataManager::MAX_ROSTER);
+    EXPECT_EQ(View()->VisiblePillCount(), std::min(LobbyView::PILL_COUNT, DataManager::MAX_ROSTER));
 }
 
 TEST_F(LobbyViewTest, AFullRoomScrollsUnderAFinger) {
