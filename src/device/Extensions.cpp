@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,9 @@ struct AvatarLoader {
     // download that will never answer (its service is gone) cannot hold later requests.
     unsigned generation = 0;
     std::map<std::pair<std::string, std::string>, Download> inFlight;
+    // Addresses whose answer was refused (too large, not a picture, a client error status):
+    // not fetched again this session, however often a screen redraws.
+    std::set<std::string> refused;
 };
 
 AvatarLoader& Loader() {
@@ -167,7 +171,10 @@ void OnPictureAnswer(const std::pair<std::string, std::string>& key, unsigned ge
 
     const std::string& userID = key.first;
     const std::string address = QUrl(QString::fromStdString(key.second)).adjusted(QUrl::RemoveQuery).toString().toStdString();
+    // Network trouble may pass; an answer we refused would only be refused again.
+    auto refuse = [&] { loader.refused.insert(key.second); };
     if (!result.response) {
+        if (result.tooLarge) refuse();
         CustomLog::LogWarning(Extensions::TAG, "Picture of " + userID + " not loaded from " + address + ": " +
                                                    platform::ToString(result.state) +
                                                    (result.error.empty() ? "" : " (" + result.error + ")"));
@@ -175,6 +182,7 @@ void OnPictureAnswer(const std::pair<std::string, std::string>& key, unsigned ge
     }
     const int status = result.response->status;
     if (status != 200 && status != 304) {
+        if (status >= 400 && status < 500) refuse();
         CustomLog::LogWarning(Extensions::TAG, "Picture of " + userID + " not loaded from " + address + ": HTTP " +
                                                    std::to_string(status));
         return;
@@ -185,6 +193,7 @@ void OnPictureAnswer(const std::pair<std::string, std::string>& key, unsigned ge
     }
     const platform::DecodedImage decoded = loader.images->Decode(result.response->body, platform::ImageLimits{});
     if (!decoded.Ok()) {
+        refuse();
         CustomLog::LogWarning(Extensions::TAG, "Picture of " + userID + " from " + address + " is not usable: " +
                                                    (decoded.error.empty() ? "not a picture" : decoded.error));
         return;
@@ -210,6 +219,7 @@ void Extensions::Bind(platform::IHttp* http, const platform::IImages* images) {
     loader.images = images;
     ++loader.generation;
     loader.inFlight.clear();
+    loader.refused.clear();
 }
 
 int Extensions::PendingDownloads() { return static_cast<int>(Loader().inFlight.size()); }
@@ -238,6 +248,7 @@ void Extensions::LoadAvatar(engine::Image* image, const std::string& url, const 
     if (DataManager::Instance && DataManager::Instance->SetPFPFromDictionary(&target, userID)) return;
 
     AvatarLoader& loader = Loader();
+    if (loader.refused.count(url)) return;  // refused once this session: the placeholder stays
     if (!loader.http) {
         CustomLog::LogWarning(TAG, "No HTTP service bound: picture of " + userID + " not loaded");
         return;

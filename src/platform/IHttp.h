@@ -34,6 +34,7 @@ struct HttpResponse {
 struct HttpResult {
     HttpState state = HttpState::InProgress;
     std::string error;                    // why it did not finish, for the log
+    bool tooLarge = false;                // ended because the answer was over maxResponseBytes
     std::optional<HttpResponse> response; // present exactly when state is Finished
 
     bool Finished() const { return state == HttpState::Finished; }

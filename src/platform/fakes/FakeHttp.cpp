@@ -85,6 +85,7 @@ void FakeHttp::Complete(std::size_t index, HttpResult result) {
     if (result.response && r.maxBytes > 0 && result.response->body.size() > r.maxBytes) {
         result.state = HttpState::Error;
         result.error = "response larger than " + std::to_string(r.maxBytes) + " bytes";
+        result.tooLarge = true;
         result.response.reset();
     }
     if (result.state != HttpState::Finished) result.response.reset();

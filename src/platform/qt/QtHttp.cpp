@@ -57,7 +57,13 @@ struct QtHttp::Call : IHttpCall, std::enable_shared_from_this<QtHttp::Call> {
             result.error = "timed out";
         } else if (tooLarge) {
             result.state = HttpState::Error;
+            result.tooLarge = true;
             result.error = "response larger than " + std::to_string(maxBytes) + " bytes";
+        } else if (r && (r->error() == QNetworkReply::TooManyRedirectsError ||
+                         r->error() == QNetworkReply::InsecureRedirectError)) {
+            // The last hop's 3xx is no answer to what was asked.
+            result.state = HttpState::Error;
+            result.error = r->errorString().toStdString();
         } else if (r && status.isValid()) {
             // Any HTTP answer counts as finished; the caller reads the status.
             result.state = HttpState::Finished;
@@ -68,6 +74,7 @@ struct QtHttp::Call : IHttpCall, std::enable_shared_from_this<QtHttp::Call> {
             const QByteArray body = r->readAll();
             if (maxBytes > 0 && std::size_t(body.size()) > maxBytes) {
                 result.state = HttpState::Error;
+                result.tooLarge = true;
                 result.error = "response larger than " + std::to_string(maxBytes) + " bytes";
             } else {
                 response.body.assign(body.begin(), body.end());
@@ -170,6 +177,8 @@ std::shared_ptr<QtHttp::Call> StartCall(QNetworkAccessManager& manager, const st
 
 QNetworkRequest MakeRequest(const QUrl& url, const HttpHeaders& headers) {
     QNetworkRequest request(url);
+    // Qt follows 50 by default; a chain longer than a few hops is a loop or a trap.
+    request.setMaximumRedirectsAllowed(QtHttp::MAX_REDIRECTS);
     for (const auto& [name, value] : headers)
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     return request;

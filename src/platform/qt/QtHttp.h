@@ -8,7 +8,8 @@ class QNetworkAccessManager;
 
 namespace platform {
 
-// HTTP on QNetworkAccessManager, on the thread that made it (the UI thread). Redirects are
+// HTTP on QNetworkAccessManager, on the thread that made it (the UI thread). Redirects (at most
+// MAX_REDIRECTS hops, then an error) are
 // followed only when no less safe (never https → http); TLS errors end the request.
 // Destroying the client aborts what is in flight without calling the callbacks.
 class QtHttp : public IHttp {
@@ -22,6 +23,7 @@ public:
     HttpHandle GetPicture(const std::string& url, std::size_t maxBytes, HttpCallback done) override;
 
     struct Call;
+    static constexpr int MAX_REDIRECTS = 5;
 
 private:
     std::unique_ptr<QNetworkAccessManager> _manager;

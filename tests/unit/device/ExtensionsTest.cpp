@@ -258,27 +258,34 @@ TEST_F(AvatarTest, TwoCallsBeforeTheAnswerShareOneDownload) {
     EXPECT_EQ(Extensions::PendingDownloads(), 0);
 }
 
+// Trouble on the way (no host, a time-out, a server error) is tried again on the next call; an
+// answer the client refused (too large, not a picture, a client error status) is remembered for
+// the session and not fetched again, however often a screen redraws.
 TEST_F(AvatarTest, AFailedOrUnusableAnswerLeavesThePlaceholderAndALogLine) {
     struct Case {
         const char* name;
         std::function<void(platform::FakeHttp&)> answer;
         const char* logged;
+        bool remembered;
     };
     const Case cases[] = {
-        {"dead address", [](platform::FakeHttp& h) { h.FailLast(platform::HttpState::Error, "host not found"); }, "error"},
-        {"timed out", [](platform::FakeHttp& h) { h.FailLast(platform::HttpState::TimedOut, "timeout"); }, "timed out"},
-        {"404", [](platform::FakeHttp& h) { h.RespondLast(404, "<html>Not Found</html>"); }, "HTTP 404"},
-        {"500 with a picture", [](platform::FakeHttp& h) { h.RespondLast(500, Png(8, 8, Qt::red)); }, "HTTP 500"},
-        {"200 with html", [](platform::FakeHttp& h) { h.RespondLast(200, "<html>hello</html>"); }, "not usable"},
-        {"200 truncated png", [](platform::FakeHttp& h) { h.RespondLast(200, Png(64, 64, Qt::red).substr(0, 40)); }, "not usable"},
-        {"304 without a body", [](platform::FakeHttp& h) { h.RespondLast(304, ""); }, "not usable"},
-        {"over the width limit", [](platform::FakeHttp& h) { h.RespondLast(200, Png(9000, 1, Qt::red)); }, "not usable"},
+        {"dead address", [](platform::FakeHttp& h) { h.FailLast(platform::HttpState::Error, "host not found"); }, "error", false},
+        {"timed out", [](platform::FakeHttp& h) { h.FailLast(platform::HttpState::TimedOut, "timeout"); }, "timed out", false},
+        {"404", [](platform::FakeHttp& h) { h.RespondLast(404, "<html>Not Found</html>"); }, "HTTP 404", true},
+        {"500 with a picture", [](platform::FakeHttp& h) { h.RespondLast(500, Png(8, 8, Qt::red)); }, "HTTP 500", false},
+        {"200 with html", [](platform::FakeHttp& h) { h.RespondLast(200, "<html>hello</html>"); }, "not usable", true},
+        {"200 truncated png", [](platform::FakeHttp& h) { h.RespondLast(200, Png(64, 64, Qt::red).substr(0, 40)); }, "not usable", true},
+        {"304 without a body", [](platform::FakeHttp& h) { h.RespondLast(304, ""); }, "not usable", true},
+        {"over the width limit", [](platform::FakeHttp& h) { h.RespondLast(200, Png(9000, 1, Qt::red)); }, "not usable", true},
+        {"over the byte limit", [](platform::FakeHttp& h) { h.RespondLast(200, std::string(platform::ImageLimits{}.maxBytes + 1, 'x')); }, "larger than", true},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CustomLogCapture log;
         engine::Image* image = NewImage("imgPlayer");
         const std::string id = std::string("player-") + c.name;
+        const std::string url = this->url + "&case=" + std::to_string(++n);
         Extensions::LoadAvatar(image, url, id, &placeholder);
         ASSERT_EQ(fake.http.PendingCount(), 1u);
         c.answer(fake.http);
@@ -289,11 +296,16 @@ TEST_F(AvatarTest, AFailedOrUnusableAnswerLeavesThePlaceholderAndALogLine) {
             EXPECT_TRUE(log.Contains(c.logged)) << "expected a log line with: " << c.logged;
             EXPECT_FALSE(log.Contains("size=512")) << "addresses are logged without their query";
         }
-        // A later call tries again: a failure is not cached.
-        Extensions::LoadAvatar(image, url, id, &placeholder);
-        EXPECT_EQ(fake.http.PendingCount(), 1u);
-        fake.http.RespondLast(200, Png(30, 20, Qt::blue));
-        EXPECT_EQ(Shown(image), QSizeF(30, 20));
+        const std::size_t requests = fake.http.Count();
+        for (int redraw = 0; redraw < 8; ++redraw) Extensions::LoadAvatar(image, url, id, &placeholder);
+        if (c.remembered) {
+            EXPECT_EQ(fake.http.Count(), requests) << "a refused picture is not fetched again";
+            EXPECT_TRUE(image->GetSprite() == placeholder);
+        } else {
+            EXPECT_EQ(fake.http.Count(), requests + 1) << "tried again, once for the eight calls";
+            fake.http.RespondLast(200, Png(30, 20, Qt::blue));
+            EXPECT_EQ(Shown(image), QSizeF(30, 20));
+        }
         image->GetElement()->Destroy();
         engine->Tick(0);
     }

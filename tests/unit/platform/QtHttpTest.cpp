@@ -237,3 +237,43 @@ TEST_F(QtHttpTest, DestroyingTheClientDropsCallbacksOfRequestsInFlight) {
 }
 
 } // namespace
+
+namespace {
+
+// "/hop/N" redirects to "/hop/N+1" until `last`, which answers 200; "/loop" redirects to itself.
+void ServeRedirectChain(testsupport::LocalHttpServer& server, int last) {
+    server.SetHandler([&server, last](const testsupport::RecordedHttpRequest& r) -> std::optional<ScriptedAnswer> {
+        ScriptedAnswer a;
+        if (r.path == "/loop") {
+            a.status = 302;
+            a.headers = {{"Location", server.Url("/loop")}};
+            return a;
+        }
+        if (r.path.rfind("/hop/", 0) != 0) return std::nullopt;
+        const int n = std::stoi(r.path.substr(5));
+        if (n >= last) {
+            a.body = "done";
+            return a;
+        }
+        a.status = 302;
+        a.headers = {{"Location", server.Url("/hop/" + std::to_string(n + 1))}};
+        return a;
+    });
+}
+
+} // namespace
+
+// Redirects are followed up to five hops, never fifty: a loop or a long chain ends in an error.
+TEST_F(QtHttpTest, RedirectsStopAfterFiveHops) {
+    struct Case { const char* path; int last; bool finishes; std::size_t requests; };
+    for (const Case& c : {Case{"/hop/0", 5, true, 6}, Case{"/hop/0", 6, false, 6}, Case{"/loop", 0, false, 6}}) {
+        SCOPED_TRACE(std::string(c.path) + " to " + std::to_string(c.last));
+        const std::size_t before = server.RequestCount();
+        ServeRedirectChain(server, c.last);
+        const HttpResult result =
+            Await([&](auto cb) { return http.GetPicture(server.Url(c.path), 1024, cb); });
+        EXPECT_EQ(result.state, c.finishes ? HttpState::Finished : HttpState::Error) << result.error;
+        if (c.finishes) EXPECT_EQ(result.response ? result.response->Text() : "", "done");
+        EXPECT_EQ(server.RequestCount() - before, c.requests);
+    }
+}
