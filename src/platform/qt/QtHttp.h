@@ -8,9 +8,9 @@ class QNetworkAccessManager;
 
 namespace platform {
 
-// HTTP on QNetworkAccessManager, on the thread that made it (the UI thread). Redirects (at most
-// MAX_REDIRECTS hops, then an error) are
-// followed only when no less safe (never https → http); TLS errors end the request.
+// HTTP on QNetworkAccessManager, on the thread that made it (the UI thread). Redirects are
+// followed only when no less safe (never https → http) and for at most MAX_REDIRECTS hops, then
+// the request ends in an error; TLS errors end the request.
 // Destroying the client aborts what is in flight without calling the callbacks.
 class QtHttp : public IHttp {
 public:
