@@ -174,6 +174,19 @@ Decoded<T> DecodeValue(const Json& value) {
     }
 }
 
+// Builds the document like the library's own parser but records a syntax error instead of
+// throwing it: malformed payloads are common input, and unwinding costs far more than parsing.
+template <class Json>
+struct RecordingDomParser : nlohmann::detail::json_sax_dom_parser<Json> {
+    explicit RecordingDomParser(Json& into) : nlohmann::detail::json_sax_dom_parser<Json>(into, false) {}
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+        error = ex.what();
+        return false;
+    }
+    std::string error;
+};
+
 template <class T>
 Decoded<T> DecodeTextValue(std::string_view text) {
     if (text.size() > MAX_PAYLOAD_BYTES)
@@ -182,7 +195,11 @@ Decoded<T> DecodeTextValue(std::string_view text) {
     if (!WithinJsonDepth(text, MAX_JSON_DEPTH))
         return Decoded<T>::Fail("JSON nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
     try {
-        const auto json = nlohmann::ordered_json::parse(text.begin(), text.end());
+        nlohmann::ordered_json json;
+        RecordingDomParser<nlohmann::ordered_json> sax(json);
+        const bool parsed = nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &sax);
+        if (!parsed || !sax.error.empty())
+            return Decoded<T>::Fail("malformed JSON: " + (sax.error.empty() ? std::string("not a JSON document") : sax.error));
         return DecodeValue<T>(json);
     } catch (const std::exception& e) {
         return Decoded<T>::Fail(std::string("malformed JSON: ") + e.what());

@@ -1,18 +1,23 @@
 // Seeded random mutator over the record decoders: a short fixed budget under ctest (with the
-// test build's sanitizers), a longer one with WHOVOTE_FUZZ_ITERATIONS. Failures print the seed and
-// iteration, so a run can be repeated exactly with WHOVOTE_FUZZ_SEED.
+// test build's sanitizers), a longer one with WHOVOTE_FUZZ_ITERATIONS. Each input goes to every
+// decoder. With --threads N the inputs are shared out over N threads, each with its own stream
+// (seed + thread); a failure prints its input, seed and thread, so a run can be repeated exactly.
 //
-//   net_records_fuzz [--iterations N] [--seed S]
+//   net_records_fuzz [--iterations N] [--seed S] [--threads N]
 #include "NetFuzzTarget.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,12 +132,15 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
 int main(int argc, char** argv) {
     std::uint64_t iterations = 2000;
     std::uint64_t seed = 20240610;
+    std::uint64_t threads = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--iterations") == 0) iterations = std::strtoull(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--threads") == 0) threads = std::strtoull(argv[i + 1], nullptr, 10);
     }
     iterations = EnvNumber("WHOVOTE_FUZZ_ITERATIONS", iterations);
     seed = EnvNumber("WHOVOTE_FUZZ_SEED", seed);
+    threads = std::clamp<std::uint64_t>(EnvNumber("WHOVOTE_FUZZ_THREADS", threads), 1, 256);
 
     const auto& seeds = netfuzz::Seeds();
     // Every seed decodes into at least one record: the starting points are valid.
@@ -142,15 +150,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Rng rng(seed);
-    std::uint64_t accepted = 0;
-    for (std::uint64_t i = 0; i < iterations; ++i) {
-        const std::string input = NextInput(rng, seeds, i);
-        const int n = netfuzz::FuzzNetRecords(input);
-        accepted += n > 0 ? 1 : 0;
+    std::atomic<std::uint64_t> accepted{0};
+    const auto started = std::chrono::steady_clock::now();
+    auto work = [&](std::uint64_t thread, std::uint64_t count) {
+        // Thread 0 draws exactly the stream of a single-threaded run of the same seed.
+        Rng rng(seed + thread);
+        std::uint64_t mine = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::string input = NextInput(rng, seeds, i);
+            mine += netfuzz::FuzzNetRecords(input) > 0 ? 1 : 0;
+        }
+        accepted += mine;
+    };
+    std::vector<std::thread> pool;
+    for (std::uint64_t t = 0; t < threads; ++t) {
+        const std::uint64_t count = iterations / threads + (t < iterations % threads ? 1 : 0);
+        pool.emplace_back(work, t, count);
     }
-    std::printf("net records fuzz: seed %llu, %llu inputs, %llu accepted by some decoder\n",
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(iterations),
-                static_cast<unsigned long long>(accepted));
+    for (auto& t : pool) t.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("net records fuzz: seed %llu, %llu threads, %llu inputs to each of %d decoders, %llu accepted by "
+                "some decoder, %.1f s (%.0f inputs/s)\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(threads),
+                static_cast<unsigned long long>(iterations), netfuzz::DECODER_COUNT,
+                static_cast<unsigned long long>(accepted.load()), seconds, seconds > 0 ? double(iterations) / seconds : 0.0);
     return 0;
 }
