@@ -23,7 +23,7 @@ QStringList ViewNames() {
 }
 
 QStringList PopupNames() {
-    return {QStringLiteral("info"),   QStringLiteral("info-two"),      QStringLiteral("info-extra"),
+    return {QStringLiteral("info"),   QStringLiteral("info-two"),      QStringLiteral("info-extra"), QStringLiteral("info-seat"),
             QStringLiteral("common"), QStringLiteral("common-button"), QStringLiteral("loader"),
             QStringLiteral("result-arrived"), QStringLiteral("no-internet")};
 }
@@ -70,6 +70,7 @@ bool Raise(App& app, const QString& popup) {
     else if (popup == QStringLiteral("info-two")) common.ShowInfoPopup("Do you want to exit", "Yes", hide, std::string("No"), hide);
     else if (popup == QStringLiteral("info-extra"))
         common.ShowInfoPopup("Something went wrong!", "Retry", hide, std::nullopt, nullptr, std::string(EXTRA_TEXT));
+    else if (popup == QStringLiteral("info-seat")) common.ShowInfoPopup("SEAT_TAKEN", "Close");
     else if (popup == QStringLiteral("common")) common.ShowCommonPopup("Please Enter a Name", "Player name must not be empty");
     else if (popup == QStringLiteral("common-button"))
         common.ShowCommonPopup("Need Camera Permission", "Redirecting to App Settings", std::string("Open Settings"),
