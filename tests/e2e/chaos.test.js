@@ -90,7 +90,7 @@ class Link {
 function auditVotes(log, seats) {
   const current = new Map(); // room -> queNo
   const acked = new Map(); // "room/queNo" -> [userId]
-  const figures = { questions: 0, acknowledged: 0, lost: 0, doubled: 0 };
+  const figures = { questions: 0, acknowledged: 0, byPlayers: 0, lost: 0, doubled: 0 };
   for (const line of log) {
     const m = /room=([A-Z0-9]{6}) -> (question|votesCasted|result) \(to \d+[^)]*\) (.*)$/.exec(line);
     if (!m) continue;
@@ -104,6 +104,7 @@ function auditVotes(log, seats) {
     if (event === 'votesCasted') {
       const u = /"userId":"([^"]+)"/.exec(body);
       if (u) acked.set(key, [...(acked.get(key) || []), u[1]]);
+      if (u && !u[1].startsWith('bot_')) figures.byPlayers += 1;
       continue;
     }
     const total = /"totalVotes":(\d+)/.exec(body);
@@ -117,6 +118,26 @@ function auditVotes(log, seats) {
     figures.lost += Math.max(0, distinct - Number(total[1]));
   }
   return figures;
+}
+
+// The players vote as a person would: a tap on a visible vote target of the question screen
+// (a player tile, or one of the two candidates of a battle), once per question, while the game
+// runs. A tap made while the link is down is simply never acknowledged.
+async function voteOnce(client, view, pick) {
+  const targets = [];
+  const walk = (node, path) => {
+    const here = path ? `${path}/${node.name}` : node.name;
+    if (/^(btnVote\d*|profilePlayer[12])$/.test(node.name)) targets.push(here);
+    for (const c of node.children || []) walk(c, here);
+  };
+  walk(await client.cmd('tree', { path: view }), '');
+  for (const target of targets.sort(() => pick() - 0.5)) {
+    const info = await client.find(target).catch(() => null);
+    if (!info || !info.visible) continue;
+    const done = await client.click(target).then(() => true, () => false);
+    if (done) return true;
+  }
+  return false;
 }
 
 // Every text on the final screen, in order: the same podium shows the same texts.
@@ -181,6 +202,20 @@ async function chaosGame(t, seed) {
       return n;
     };
     const reconnected = tr('Reconnected!, Tap on continue to proceed');
+    // Each player taps a vote once per question it sees, as long as the game runs.
+    // (Their own generator: the chaos schedule must not depend on how often they looked.)
+    const voteRand = random(seed + 7919);
+    let playing = true;
+    const voting = clients.map((c) => (async () => {
+      const votedIn = new Set();
+      while (playing) {
+        await sleep(300 + Math.floor(voteRand() * 900));
+        const st = await c.state().catch(() => null);
+        const queNo = lastAsked();
+        if (!st || !QUESTION_SCREENS.has(st.view) || votedIn.has(queNo)) continue;
+        if (await voteOnce(c, st.view, voteRand).catch(() => false)) votedIn.add(queNo);
+      }
+    })());
     let lastContinue = false;
     await until(async () => {
       const st = await host.state();
@@ -204,7 +239,8 @@ async function chaosGame(t, seed) {
       return false;
     }, 'the host at the end of the game', 240000, 250);
     chaosOn = false;
-    await chaos;
+    playing = false;
+    await Promise.all([chaos, ...voting]);
 
     // Everyone reaches the end within the grace period, on the same screen with the same texts.
     const finals = await Promise.all(clients.map((c) => until(async () => {
@@ -219,7 +255,7 @@ async function chaosGame(t, seed) {
     const votes = auditVotes(server.log, 6);
     const drops = links.reduce((n, l) => n + l.drops, 0);
     const line = `chaos seed ${seed}: players lost ${lost}, screens that differ ${differ}, acknowledged votes ` +
-      `${votes.acknowledged} over ${votes.questions} results, lost ${votes.lost}, doubled ${votes.doubled}; ` +
+      `${votes.acknowledged} (${votes.byPlayers} by the players) over ${votes.questions} results, lost ${votes.lost}, doubled ${votes.doubled}; ` +
       `${drops} drops, ${restarts} server restarts; final screen ${finals[0]}`;
     t.diagnostic(line);
     console.log(line);
