@@ -715,7 +715,7 @@ TEST_F(DispatchTest, ServerErrorsByCode) {
 }
 
 TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
-    for (const char* error : {R"({"code":404})", R"({"code":500})", R"({"code":423})", R"({"code":409})"}) {
+    for (const char* error : {R"({"code":404})", R"({"code":500})", R"({"code":409})", R"({"code":423})"}) {
         nav.calls.clear();
         data->SetHostID("someone else");
         popups.noInternet = true;
