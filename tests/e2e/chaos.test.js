@@ -192,7 +192,7 @@ async function chaosGame(t, seed) {
     })();
 
     // The host moves the game on: Continue on each result, and the reconnection popup's
-    // Continue when it came back into a shown result.
+    // Continue when it came back into a shown result. The question asked last, from the log:
     const lastAsked = () => {
       let n = 0;
       for (const l of server.log) {
@@ -217,27 +217,33 @@ async function chaosGame(t, seed) {
       }
     })());
     let lastContinue = false;
+    const over = () => server.log.some((l) => /-> battleComplete \(to/.test(l));
     await until(async () => {
-      const st = await host.state();
-      if (END_SCREENS.has(st.view)) return true;
-      if (st.popup && st.popup.text.includes(reconnected)) {
-        await host.click('CommonView/btnInfoPositive').catch(() => {});
-        return false;
+      if (over()) return true;
+      // Whoever hosts now presses (the host role may have moved while the host was away).
+      for (const [i, c] of clients.entries()) {
+        const st = await c.state().catch(() => null);
+        if (!st) continue;
+        if (st.popup && st.popup.text.includes(reconnected)) {
+          await c.click('CommonView/btnInfoPositive').catch(() => {});
+          continue;
+        }
+        if (!QUESTION_SCREENS.has(st.view)) continue;
+        const button = await c.find(`${st.view}/rectContinueButton`).catch(() => null);
+        if (!button || !button.visible) continue;
+        if (lastAsked() === QUESTIONS && !lastContinue) {
+          // The moment the issue was about: a player's link drops as the last Continue goes.
+          lastContinue = true;
+          chaosOn = false;
+          await chaos;
+          const others = [0, 1, 2].filter((k) => k !== i);
+          links[others[between(0, 1)]].cut(between(1000, 2500));
+          if (rand() < 0.5) setTimeout(() => { restarts += 1; server.restart(); }, 300);
+        }
+        await c.click(`${st.view}/rectContinueButton`).catch(() => {});
       }
-      if (!QUESTION_SCREENS.has(st.view)) return false;
-      const button = await host.find(`${st.view}/rectContinueButton`);
-      if (!button.visible) return false;
-      if (lastAsked() === QUESTIONS && !lastContinue) {
-        // The moment the issue was about: a player's link drops as the last Continue goes.
-        lastContinue = true;
-        chaosOn = false;
-        await chaos;
-        links[between(1, 2)].cut(between(1000, 2500));
-        if (rand() < 0.5) setTimeout(() => { restarts += 1; server.restart(); }, 300);
-      }
-      await host.click(`${st.view}/rectContinueButton`).catch(() => {});
       return false;
-    }, 'the host at the end of the game', 240000, 250);
+    }, 'the end of the game', 240000, 250);
     chaosOn = false;
     playing = false;
     await Promise.all([chaos, ...voting]);
