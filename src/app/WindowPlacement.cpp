@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFile>
 #include <QSettings>
 #include <QWindow>
 #include <algorithm>
@@ -51,11 +52,15 @@ std::optional<QRect> WindowPlacement::Load(const QString& file) {
 
 void WindowPlacement::Save(const QString& file, const QRect& geometry) {
     if (file.isEmpty() || geometry.width() <= 0 || geometry.height() <= 0) return;
-    QSettings ini(file, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("window/x"), geometry.x());
-    ini.setValue(QStringLiteral("window/y"), geometry.y());
-    ini.setValue(QStringLiteral("window/width"), geometry.width());
-    ini.setValue(QStringLiteral("window/height"), geometry.height());
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("window/x"), geometry.x());
+        ini.setValue(QStringLiteral("window/y"), geometry.y());
+        ini.setValue(QStringLiteral("window/width"), geometry.width());
+        ini.setValue(QStringLiteral("window/height"), geometry.height());
+    }
+    // Like every file in a profile: the player's alone.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void WindowPlacement::Apply(QWindow& window, double aspect, const QString& file) {

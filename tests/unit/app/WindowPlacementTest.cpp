@@ -1,6 +1,7 @@
 #include "app/WindowPlacement.h"
 
 #include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,9 @@ TEST(WindowPlacement, OnlyAWholeSaneRectangleIsReadBack) {
     EXPECT_FALSE(WindowPlacement::Load(file)) << "nothing saved yet";
     WindowPlacement::Save(file, QRect(10, 20, 300, 650));
     EXPECT_EQ(WindowPlacement::Load(file), QRect(10, 20, 300, 650));
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions())
+        << "owner-only, like every file of a profile";
 
     const struct {
         const char* key;
