@@ -4,6 +4,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Renderer.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <algorithm>
 
@@ -52,6 +53,9 @@ void Engine::Tick(double deltaTime) {
         return;
     }
     if (!(deltaTime >= 0)) deltaTime = 0;
+    _stats.BeginFrame();
+    QElapsedTimer work;
+    work.start();
     UpdateCanvas();
     _clock.BeginFrame(deltaTime);
     _wallClock->Advance(deltaTime);
@@ -71,10 +75,84 @@ void Engine::Tick(double deltaTime) {
     SetPhase(FramePhase::EndOfFrame);
     _routines.RunPhase(FramePhase::EndOfFrame);
     SetPhase(FramePhase::Render);
-    if (_renderRequest) _renderRequest();
+    ComputeDamage();
+    if (!_frameDamage.isEmpty() && _renderRequest) _renderRequest();
     SetPhase(FramePhase::Idle);
     FlushDestroyed();
     CompactRegistry();
+    _stats.AddWork(work.nsecsElapsed() / 1e6);
+}
+
+double Engine::NextFrameIn() const {
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
+    if (_dirtySeen || _tweens.ActiveCount() > 0) return 0;
+    double next = _routines.NextDueIn();
+    for (const Component* c : _registry) {
+        if (next <= 0) return 0;
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (!c->_started) return 0;
+        const double d = c->NextFrameIn();
+        if (d < next) next = std::max(0.0, d);
+    }
+    return next < NEVER ? next : NEVER;
+}
+
+void Engine::WakeClock() {
+    if (!_clock.Sleeping()) return;
+    _wallClock->Advance(_clock.Wake());
+}
+
+// ---- Damage ----------------------------------------------------------------------------------
+
+void Engine::MarkDirty(Element* element) {
+    if (_shuttingDown || element->_dirtyMark == _damageGeneration) return;
+    element->_dirtyMark = _damageGeneration;
+    _dirtySeen = true;
+    AddDamage(element->_drawnBounds);
+}
+
+void Engine::MarkAllDirty() {
+    _dirtySeen = true;
+    AddDamage(QRect(0, 0, Screen::Width(), Screen::Height()));
+}
+
+void Engine::AddDamage(const QRect& rect) {
+    if (rect.isEmpty()) return;
+    // A few rectangles, merged where they touch: a list of hundreds (a view appearing marks
+    // every element in it) would cost more to clip with than it saves.
+    for (QRect& r : _damage) {
+        if (r.contains(rect)) return;
+        if (r.intersects(rect)) {
+            r = r.united(rect);
+            return;
+        }
+    }
+    constexpr size_t MAX_RECTS = 24;
+    if (_damage.size() >= MAX_RECTS) {
+        QRect all = rect;
+        for (const QRect& r : _damage) all = all.united(r);
+        _damage.assign(1, all);
+        return;
+    }
+    _damage.push_back(rect);
+}
+
+void Engine::ComputeDamage() {
+    _frameDamage = QRegion();
+    const QSize screen(Screen::Width(), Screen::Height());
+    if (screen != _drawnScreen || _camera.Viewport() != _drawnViewport || _camera.BackgroundColor() != _drawnBackground) {
+        _drawnScreen = screen;
+        _drawnViewport = _camera.Viewport();
+        _drawnBackground = _camera.BackgroundColor();
+        MarkAllDirty();
+    }
+    if (!_dirtySeen) return;
+    Renderer::UpdateBounds(*this, _damageGeneration, [this](const QRect& r) { AddDamage(r); });
+    const QRect whole(QPoint(0, 0), screen);
+    for (const QRect& r : _damage) _frameDamage += r.intersected(whole);
+    _damage.clear();
+    ++_damageGeneration;
+    _dirtySeen = false;
 }
 
 void Engine::Advance(double seconds, double step) {
@@ -254,7 +332,10 @@ QPointF Engine::ScreenPointOf(const Element* element) const {
 
 // ---- Rendering -------------------------------------------------------------------------------
 
-void Engine::Render(QPainter& painter, const QRectF& target) { Renderer::Render(*this, painter, target); }
+void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip) {
+    // Skipping by drawn bounds is only safe while they are those of the last bounds pass.
+    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip);
+}
 
 QImage Engine::RenderToImage() { return Renderer::RenderToImage(*this); }
 

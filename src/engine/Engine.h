@@ -4,6 +4,7 @@
 #include "engine/core/Element.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/FramePhase.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/IWallClock.h"
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineScheduler.h"
@@ -13,7 +14,9 @@
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
+#include <QRegion>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -31,8 +34,8 @@ struct EngineOptions {
 // rendering. One per app (or test); Current() is the one most recently made.
 //
 // Tick(dt) runs, in order: Start of new components, Update, routines due this frame, tweens,
-// LateUpdate (trails, selectable looks), layout, end-of-frame routines, then asks the window
-// (if any) to paint.
+// LateUpdate (trails, selectable looks), layout, end-of-frame routines, then works out what
+// changed on the screen and asks the window (if any) to paint that, and nothing when nothing did.
 class Engine {
 public:
     // The canvas is designed at this size; other screens scale it by height.
@@ -61,6 +64,14 @@ public:
     IWallClock& WallClock() { return *_wallClock; }
     QDateTime NowUtc() const { return _wallClock->NowUtc(); }
     FramePhase Phase() const { return _phase; }
+    // Seconds until a frame is needed: 0 while anything animates, polls or has changed; the
+    // nearest timed wait of a routine or a component otherwise; infinity when the screen is
+    // still. Lets the frame driver sleep.
+    double NextFrameIn() const;
+    // Ends a sleep of the frame clock (see FrameClock::Sleep): time is brought up to now.
+    void WakeClock();
+    // Work per frame and paints, for automation's `stats`.
+    FrameStats& Stats() { return _stats; }
 
     RoutineScheduler& Routines() { return _routines; }
     // A routine owned by no behaviour: it runs until it ends or is stopped by handle.
@@ -85,13 +96,26 @@ public:
 
     // ---- Rendering ---------------------------------------------------------------------------
     void UpdateLayout();
-    void Render(QPainter& painter, const QRectF& target);
+    // Draws the screen into `target`; with `screenClip` (virtual screen pixels) only what lies
+    // there needs to be right, and elements drawn elsewhere are skipped.
+    void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr);
     QImage RenderToImage();
+    // Called at the end of a frame that changed something on the screen; FrameDamage() is then
+    // what changed, in virtual screen pixels.
     void SetRenderRequest(std::function<void()> request) { _renderRequest = std::move(request); }
-    // Asks the window for a paint outside the frame loop's own (the focus ring moved).
-    void RequestRender() {
-        if (_renderRequest) _renderRequest();
-    }
+    // Something drawn outside the element tree changed (the focus ring): the next frame works
+    // out what to repaint, and the frame clock wakes for it.
+    void RequestRender() { _dirtySeen = true; }
+    const QRegion& FrameDamage() const { return _frameDamage; }
+
+    // ---- Damage ------------------------------------------------------------------------------
+    // Element::MarkDirty lands here: the element's last drawn area is damaged now, its new one
+    // at the end of the frame.
+    void MarkDirty(Element* element);
+    // Everything is repainted (screen size, camera).
+    void MarkAllDirty();
+    // Whether anything was marked since the end of the last frame.
+    bool HasPendingDamage() const { return _dirtySeen; }
 
     // ---- Used by elements, components and input ---------------------------------------------
     void RegisterComponent(Component* component);
@@ -109,6 +133,8 @@ private:
     void UpdateCanvas();
     void RunComponents(FramePhase phase);
     void CompactRegistry();
+    void AddDamage(const QRect& rect);
+    void ComputeDamage();
 
     FrameClock _clock;
     std::unique_ptr<IWallClock> _wallClock;
@@ -121,6 +147,15 @@ private:
     std::vector<std::unique_ptr<Element>> _graveElements;
     std::vector<std::unique_ptr<Component>> _graveComponents;
     std::function<void()> _renderRequest;
+    FrameStats _stats;
+    // Damage: marks carry the current generation, so a new frame's marks start clean.
+    std::uint64_t _damageGeneration = 1;
+    bool _dirtySeen = true; // the first frame draws everything
+    std::vector<QRect> _damage;
+    QRegion _frameDamage;
+    QSize _drawnScreen;
+    Rect _drawnViewport;
+    QColor _drawnBackground;
     FramePhase _phase = FramePhase::Idle;
     int _iterating = 0;
     int _inputDepth = 0;

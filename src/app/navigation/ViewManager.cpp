@@ -8,6 +8,8 @@
 #include "platform/IDevice.h"
 #include "state/DataManager.h"
 
+#include <limits>
+
 ViewManager* ViewManager::Instance = nullptr;
 
 ViewManager::~ViewManager() {
@@ -26,6 +28,8 @@ void ViewManager::Start() {
     if (_services.device) _services.device->SetKeepScreenOn(true);
     PreferenceHelper::GetInstance().SetVibrationAllowed(true);
 }
+
+double ViewManager::NextFrameIn() const { return _initialShown ? std::numeric_limits<double>::infinity() : 0.0; }
 
 void ViewManager::Update() {
     // Every component starts before any Update of the same frame, so the first Update is

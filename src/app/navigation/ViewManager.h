@@ -95,6 +95,8 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Only the first frame shows the start-up screen.
+    double NextFrameIn() const override;
     void OnDestroy() override;
 
 private:

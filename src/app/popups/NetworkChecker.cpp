@@ -8,6 +8,8 @@
 #include "platform/IReachability.h"
 #include "state/GameManager.h"
 
+#include <limits>
+
 using namespace engine;
 using design::UiKit;
 
@@ -96,6 +98,13 @@ void NetworkChecker::Build() {
 
     intenetPopup = popup;
     popup->SetActive(false);
+}
+
+double NetworkChecker::NextFrameIn() const {
+    GameManager* game = _services.gameManager ? _services.gameManager : GameManager::Instance;
+    const bool wanted = game && _services.reachability && game->GetGameState() == GameState::Game &&
+                        !_services.reachability->IsInternetReachable() && !intenetPopup->ActiveSelf();
+    return wanted ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
 void NetworkChecker::Update() {

@@ -35,6 +35,9 @@ public:
 protected:
     void Awake() override;
     void Update() override;
+    // A frame only when Update would raise the popup: the reachability change and the game's
+    // state arrive as events, which the frame clock wakes for.
+    double NextFrameIn() const override;
     void OnDestroy() override;
 
 private:

@@ -6,7 +6,12 @@
 
 namespace engine {
 
-void CanvasGroup::SetAlpha(double alpha) { _alpha = std::clamp(alpha, 0.0, 1.0); }
+void CanvasGroup::SetAlpha(double alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == _alpha) return;
+    _alpha = alpha;
+    MarkDirty();
+}
 
 bool CanvasGroup::AllowsInteraction(const Element* element) {
     for (const Element* e = element; e; e = e->Parent()) {

@@ -10,11 +10,12 @@ public:
     double Alpha() const { return _alpha; }
     void SetAlpha(double alpha);
     bool Interactable() const { return _interactable; }
-    void SetInteractable(bool value) { _interactable = value; }
+    // Also fades the selectables below that show a disabled look.
+    void SetInteractable(bool value) { if (value != _interactable) { _interactable = value; MarkDirty(); } }
     bool BlocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool value) { _blocksRaycasts = value; }
     bool IgnoreParentGroups() const { return _ignoreParentGroups; }
-    void SetIgnoreParentGroups(bool value) { _ignoreParentGroups = value; }
+    void SetIgnoreParentGroups(bool value) { if (value != _ignoreParentGroups) { _ignoreParentGroups = value; MarkDirty(); } }
 
     double RenderOpacity() const override { return IsActiveAndEnabled() ? _alpha : 1.0; }
 

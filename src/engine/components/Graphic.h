@@ -13,7 +13,7 @@ struct RenderContext;
 class Graphic : public Component {
 public:
     QColor Color() const { return _color; }
-    void SetColor(const QColor& color) { _color = color; }
+    void SetColor(const QColor& color);
     double Alpha() const { return _color.alphaF(); }
     void SetAlpha(double alpha);
 
@@ -22,11 +22,12 @@ public:
     void SetRaycastTarget(bool value) { _raycastTarget = value; }
 
     QColor Tint() const { return _tint; }
-    void SetTint(const QColor& tint) { _tint = tint; }
+    void SetTint(const QColor& tint);
     // Colour times tint, as drawn.
     QColor EffectiveColor() const;
 
     virtual void Paint(RenderContext& context) const = 0;
+    QRectF PaintExtent(const QRectF& rect) const override { return rect; }
 
 protected:
     void CopyGraphicTo(Graphic& other) const;

@@ -26,7 +26,10 @@ public:
     void SetChildForceExpand(bool width, bool height) { _expandWidth = width; _expandHeight = height; SetDirty(); }
     void SetReverseArrangement(bool reverse) { _reverse = reverse; SetDirty(); }
 
-    void SetDirty() { _dirty = true; }
+    void SetDirty() {
+        _dirty = true;
+        MarkDirty();
+    }
     bool IsDirty() const { return _dirty; }
     void Rebuild();
     // The width the children need with spacing and padding (for a parent that sizes to it).

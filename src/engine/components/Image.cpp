@@ -24,7 +24,20 @@ QColor MultiplyRgb(const QColor& a, const QColor& b) {
 
 } // namespace
 
-void Image::SetFillAmount(double amount) { _fillAmount = std::clamp(amount, 0.0, 1.0); }
+void Image::SetFillAmount(double amount) {
+    amount = std::clamp(amount, 0.0, 1.0);
+    if (amount == _fillAmount) return;
+    _fillAmount = amount;
+    MarkDirty();
+}
+
+QRectF Image::PaintExtent(const QRectF& rect) const {
+    if (!_shadow) return rect;
+    // The shadow's blur reaches beyond the rect by its radius plus the cache's margin (two
+    // device pixels, a few units at the smallest scale).
+    const double pad = _shadow->blur + 8;
+    return rect.united(rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y));
+}
 
 QPainterPath Image::ShapePath(const QRectF& rect) const { return ShapePath(_shape, _cornerRadius, rect); }
 

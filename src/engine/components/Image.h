@@ -33,21 +33,21 @@ struct ImageGradient {
 class Image : public Graphic {
 public:
     const Sprite& GetSprite() const { return _sprite; }
-    void SetSprite(const Sprite& sprite) { _sprite = sprite; }
+    void SetSprite(const Sprite& sprite) { if (!(sprite == _sprite)) { _sprite = sprite; MarkDirty(); } }
     ImageShape Shape() const { return _shape; }
-    void SetShape(ImageShape shape) { _shape = shape; }
+    void SetShape(ImageShape shape) { if (shape != _shape) { _shape = shape; MarkDirty(); } }
     double CornerRadius() const { return _cornerRadius; }
-    void SetCornerRadius(double radius) { _cornerRadius = radius; _shape = ImageShape::RoundedRect; }
+    void SetCornerRadius(double radius) { _cornerRadius = radius; _shape = ImageShape::RoundedRect; MarkDirty(); }
     bool PreserveAspect() const { return _preserveAspect; }
-    void SetPreserveAspect(bool value) { _preserveAspect = value; }
+    void SetPreserveAspect(bool value) { _preserveAspect = value; MarkDirty(); }
 
     // Fills without a sprite: the colour's alpha multiplies both stops.
-    void SetGradient(std::optional<ImageGradient> gradient) { _gradient = gradient; }
+    void SetGradient(std::optional<ImageGradient> gradient) { _gradient = gradient; MarkDirty(); }
     const std::optional<ImageGradient>& Gradient() const { return _gradient; }
-    void SetOutline(double width, QColor color) { _outlineWidth = width; _outlineColor = color; }
+    void SetOutline(double width, QColor color) { _outlineWidth = width; _outlineColor = color; MarkDirty(); }
     double OutlineWidth() const { return _outlineWidth; }
     QColor OutlineColor() const { return _outlineColor; }
-    void SetShadow(std::optional<ShadowStyle> shadow) { _shadow = shadow; }
+    void SetShadow(std::optional<ShadowStyle> shadow) { _shadow = shadow; MarkDirty(); }
     const std::optional<ShadowStyle>& Shadow() const { return _shadow; }
 
     // Horizontal fill from the left, 0 to 1 (a progress bar drawn by one image).
@@ -55,6 +55,7 @@ public:
     void SetFillAmount(double amount);
 
     void Paint(RenderContext& context) const override;
+    QRectF PaintExtent(const QRectF& rect) const override;
     // The shape's outline in the element's y-down space (also what a soft mask cuts with).
     QPainterPath ShapePath(const QRectF& rect) const;
     static QPainterPath ShapePath(ImageShape shape, double cornerRadius, const QRectF& rect);

@@ -4,6 +4,7 @@
 #include "engine/components/Text.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -208,6 +209,12 @@ void InputField::OnEnable() {
 void InputField::OnDisable() {
     DeactivateInputField();
     Selectable::OnDisable();
+}
+
+double InputField::NextFrameIn() const {
+    if (!_focused) return Selectable::NextFrameIn();
+    const double since = GetEngine()->Clock().UnscaledTime() - _blinkStart;
+    return 0.53 - std::fmod(std::max(0.0, since), 0.53);
 }
 
 void InputField::LateUpdate() {

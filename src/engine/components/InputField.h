@@ -65,6 +65,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    // While focused: the next turn of the caret's blink.
+    double NextFrameIn() const override;
     std::unique_ptr<Component> Clone() const override;
     void RemapReferences(const ElementMap& map) override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -145,6 +146,11 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
 void ScrollRect::OnScroll(const PointerEventData& event) {
     StopMovement();
     MoveContent({0, -event.scrollDelta * _sensitivity});
+}
+
+double ScrollRect::NextFrameIn() const {
+    const bool coasting = !_dragging && _inertia && (std::abs(_velocity.x) >= 1 || std::abs(_velocity.y) >= 1);
+    return coasting ? 0.0 : std::numeric_limits<double>::infinity();
 }
 
 void ScrollRect::LateUpdate() {

@@ -45,6 +45,8 @@ public:
 
 protected:
     void LateUpdate() override;
+    // Coasting moves the content every frame.
+    double NextFrameIn() const override;
     std::unique_ptr<Component> Clone() const override;
     void RemapReferences(const ElementMap& map) override;
 

@@ -4,6 +4,8 @@
 #include "engine/components/Graphic.h"
 #include "engine/core/Element.h"
 
+#include <limits>
+
 namespace engine {
 
 void Selectable::SetInteractable(bool value) {
@@ -11,6 +13,7 @@ void Selectable::SetInteractable(bool value) {
     _interactable = value;
     if (!value) _pressed = false;
     UpdateTint();
+    MarkDirty();
 }
 
 bool Selectable::IsInteractable() const {
@@ -40,9 +43,11 @@ void Selectable::OnPointerDown(const PointerEventData&) {
     if (!IsInteractable()) return;
     _pressed = true;
     UpdateTint();
+    MarkDirty();
 }
 
 void Selectable::OnPointerUp(const PointerEventData&) {
+    if (_pressed) MarkDirty();
     _pressed = false;
     UpdateTint();
 }
@@ -50,11 +55,14 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 void Selectable::OnEnable() { UpdateTint(); }
 
 void Selectable::OnDisable() {
+    if (_pressed) MarkDirty();
     _pressed = false;
     UpdateTint();
 }
 
 void Selectable::LateUpdate() { UpdateTint(); }
+
+double Selectable::NextFrameIn() const { return std::numeric_limits<double>::infinity(); }
 
 void Selectable::UpdateTint() {
     Graphic* g = TargetGraphic();

@@ -31,10 +31,10 @@ public:
     const Colors& GetColors() const { return _colors; }
     void SetColors(const Colors& colors) { _colors = colors; }
     double PressedScale() const { return _pressedScale; }
-    void SetPressedScale(double scale) { _pressedScale = scale; }
+    void SetPressedScale(double scale) { _pressedScale = scale; MarkDirty(); }
     // Alpha of the whole element while not interactable (1 keeps it looking normal).
     double DisabledAlpha() const { return _disabledAlpha; }
-    void SetDisabledAlpha(double alpha) { _disabledAlpha = alpha; }
+    void SetDisabledAlpha(double alpha) { _disabledAlpha = alpha; MarkDirty(); }
     bool IsPressed() const { return _pressed; }
 
     double RenderScale() const override;
@@ -47,6 +47,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    // The tint follows state changes that mark the element dirty, so no polling frame is needed.
+    double NextFrameIn() const override;
     void RemapReferences(const ElementMap& map) override;
     void CopySelectableTo(Selectable& other) const;
     void UpdateTint();

@@ -9,7 +9,7 @@ namespace engine {
 class SoftMask : public Component {
 public:
     bool ShowMaskGraphic() const { return _showMaskGraphic; }
-    void SetShowMaskGraphic(bool show) { _showMaskGraphic = show; }
+    void SetShowMaskGraphic(bool show) { if (show != _showMaskGraphic) { _showMaskGraphic = show; MarkDirty(); } }
 
 protected:
     std::unique_ptr<Component> Clone() const override {

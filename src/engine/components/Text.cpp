@@ -75,18 +75,52 @@ void Text::SetText(const QString& text) {
     Invalidate();
 }
 
-void Text::SetFontRole(FontRole role) { _role = role; Invalidate(); }
-void Text::SetFontSize(double size) { _fontSize = std::max(1.0, size); Invalidate(); }
-void Text::SetMinFontSize(double size) { _minFontSize = std::max(0.0, size); Invalidate(); }
-void Text::SetBold(bool bold) { _bold = bold; Invalidate(); }
-void Text::SetAlignment(TextAnchor alignment) { _alignment = alignment; Invalidate(); }
-void Text::SetWrap(bool wrap) { _wrap = wrap; Invalidate(); }
-void Text::SetLineSpacing(double factor) { _lineSpacing = std::max(0.5, factor); Invalidate(); }
+namespace {
+// Sets `field` and answers whether it changed (layouts are rebuilt only then).
+template <class T>
+bool Assign(T& field, T value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+} // namespace
+
+void Text::SetFontRole(FontRole role) { if (Assign(_role, role)) Invalidate(); }
+void Text::SetFontSize(double size) { if (Assign(_fontSize, std::max(1.0, size))) Invalidate(); }
+void Text::SetMinFontSize(double size) { if (Assign(_minFontSize, std::max(0.0, size))) Invalidate(); }
+void Text::SetBold(bool bold) { if (Assign(_bold, bold)) Invalidate(); }
+void Text::SetAlignment(TextAnchor alignment) { if (Assign(_alignment, alignment)) Invalidate(); }
+void Text::SetWrap(bool wrap) { if (Assign(_wrap, wrap)) Invalidate(); }
+void Text::SetLineSpacing(double factor) { if (Assign(_lineSpacing, std::max(0.5, factor))) Invalidate(); }
 
 void Text::SetCaret(int index, bool visible, QColor color) {
+    if (index == _caretIndex && visible == _caretVisible && color == _caretColor) return;
+    const bool shown = _caretVisible && _caretIndex >= 0, showing = visible && index >= 0;
     _caretIndex = index;
     _caretVisible = visible;
     _caretColor = color;
+    if (shown || showing) MarkDirty();
+}
+
+std::pair<double, double> Text::BlockOf(const Layout& l, const QRectF& rect) const {
+    const int lines = std::max(1, l.layout ? l.layout->lineCount() : 1);
+    const double height = lines * l.lineHeight;
+    double top = rect.top();
+    switch (VerticalOf(_alignment)) {
+    case 0: break;
+    case 1: top += (rect.height() - height) / 2; break;
+    case 2: top += rect.height() - height; break;
+    }
+    return {top, height};
+}
+
+QRectF Text::PaintExtent(const QRectF& rect) const {
+    if (rect.width() <= 0 || rect.height() <= 0) return {};
+    const Layout& l = EnsureLayout(rect.size());
+    const auto [top, height] = BlockOf(l, rect);
+    // As Paint draws it: the glyphs' padded region, and the caret within the lines.
+    const double pad = l.fontSize * 0.3 + 2;
+    return rect.united(QRectF(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad));
 }
 
 QSizeF Text::CurrentBox() const {
@@ -195,14 +229,7 @@ void Text::Paint(RenderContext& ctx) const {
     const Layout& l = EnsureLayout(rect.size());
     if (!l.layout) return;
     QPainter& p = *ctx.painter;
-    const int lines = std::max(1, l.layout->lineCount());
-    const double height = lines * l.lineHeight;
-    double top = rect.top();
-    switch (VerticalOf(_alignment)) {
-    case 0: break;
-    case 1: top += (rect.height() - height) / 2; break;
-    case 2: top += rect.height() - height; break;
-    }
+    const auto [top, height] = BlockOf(l, rect);
     const QPointF origin(rect.left(), top);
     p.save();
     if (!_text.isEmpty()) {

@@ -55,6 +55,7 @@ public:
     void SetCaret(int index, bool visible, QColor color);
 
     void Paint(RenderContext& context) const override;
+    QRectF PaintExtent(const QRectF& rect) const override;
 
 protected:
     std::unique_ptr<Component> Clone() const override;
@@ -70,7 +71,9 @@ private:
         std::unique_ptr<QTextLayout> layout;
     };
     const Layout& EnsureLayout(QSizeF box) const;
-    void Invalidate() { _layout.reset(); }
+    void Invalidate() { _layout.reset(); MarkDirty(); }
+    // Where the laid-out lines are drawn in `rect`: the top of the first line, the block's height.
+    std::pair<double, double> BlockOf(const Layout& l, const QRectF& rect) const;
     QSizeF CurrentBox() const;
 
     QString _text;

@@ -4,7 +4,9 @@
 #include "engine/render/RenderContext.h"
 
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -16,7 +18,26 @@ void Trail::CopyLookFrom(const Trail& other) {
     _minVertexDistance = other._minVertexDistance;
 }
 
+QRectF Trail::WorldPaintExtent() const {
+    if (_points.size() < 2 || _time <= 0) return {};
+    double minX = _points.front().position.x, maxX = minX, minY = _points.front().position.y, maxY = minY;
+    for (const Point& p : _points) {
+        minX = std::min(minX, p.position.x);
+        maxX = std::max(maxX, p.position.x);
+        minY = std::min(minY, p.position.y);
+        maxY = std::max(maxY, p.position.y);
+    }
+    double width = 0;
+    for (double t = 0; t <= 1.0001; t += 0.125) width = std::max(width, std::abs(_width.Evaluate(t)));
+    const double pad = width * std::abs(_widthMultiplier) / 2 + 4;
+    return QRectF(minX - pad, minY - pad, maxX - minX + 2 * pad, maxY - minY + 2 * pad);
+}
+
+double Trail::NextFrameIn() const { return _points.empty() ? std::numeric_limits<double>::infinity() : 0.0; }
+
 void Trail::LateUpdate() {
+    // The ribbon ages every frame while it has points.
+    if (!_points.empty()) MarkDirty();
     _now = GetEngine()->Clock().Time();
     while (!_points.empty() && _now - _points.front().time > _time) _points.pop_front();
     // With reduced motion things jump instead of flying: a ribbon would only streak the jump.

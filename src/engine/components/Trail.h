@@ -26,12 +26,18 @@ public:
     // Switched off, no new points are added; the existing ones still fade away.
     bool Emitting() const { return _emitting; }
     void SetEmitting(bool emitting) { _emitting = emitting; }
-    void Clear() { _points.clear(); }
+    void Clear() {
+        if (!_points.empty()) MarkDirty();
+        _points.clear();
+    }
     size_t PointCount() const { return _points.size(); }
     // Copies the look (not the points) from a template trail.
     void CopyLookFrom(const Trail& other);
 
     void PaintBehind(RenderContext& context) const override;
+    QRectF WorldPaintExtent() const override;
+    // A ribbon with points fades every frame until they have all dropped off.
+    double NextFrameIn() const override;
 
 protected:
     void OnEnable() override { _points.clear(); }

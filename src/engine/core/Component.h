@@ -3,6 +3,7 @@
 #include "engine/core/ElementMap.h"
 #include "engine/core/Object.h"
 
+#include <QRectF>
 #include <memory>
 
 namespace engine {
@@ -36,6 +37,15 @@ public:
     virtual void PaintBehind(RenderContext& /*context*/) const {}
     // Lays out children (layout groups); run before every render and raycast.
     virtual void OnLayout() {}
+    // The part of the element's space (y downwards, like RenderContext::rect) this component
+    // may draw in; empty when it draws nothing there. Damage tracking repaints it on change.
+    virtual QRectF PaintExtent(const QRectF& /*rect*/) const { return {}; }
+    // The same for what it draws in world space (trails).
+    virtual QRectF WorldPaintExtent() const { return {}; }
+    // Seconds until this component needs a frame though nothing else does; 0 while it polls
+    // something every frame. By default a component whose Update or LateUpdate does anything
+    // polls; one that only reacts to calls (setters mark it dirty) needs none.
+    virtual double NextFrameIn() const;
 
 protected:
     Component() = default;
@@ -43,8 +53,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions note that they are empty, so the frame clock may sleep.
+    virtual void Update() { _emptyUpdate = true; }
+    virtual void LateUpdate() { _emptyLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -58,6 +69,9 @@ protected:
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     virtual void RemapReferences(const ElementMap& /*map*/) {}
 
+    // What this component draws changed: repaint its element.
+    void MarkDirty() const;
+
 private:
     friend class Element;
     friend class Engine;
@@ -68,6 +82,8 @@ private:
     bool _enabledNotified = false;
     bool _started = false;
     bool _destroyed = false;
+    bool _emptyUpdate = false;
+    bool _emptyLateUpdate = false;
 };
 
 } // namespace engine

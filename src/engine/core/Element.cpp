@@ -48,6 +48,7 @@ Element* Element::AddChild(const QString& name) {
     _children.push_back(std::move(child));
     raw->_activeInHierarchy = false;
     if (!_destroyed) raw->SyncActivation();
+    raw->MarkDirty();
     raw->NotifyParentChildrenChanged();
     return raw;
 }
@@ -80,6 +81,7 @@ void Element::SetSiblingIndex(int index) {
     auto owned = std::move(s[size_t(current)]);
     s.erase(s.begin() + current);
     s.insert(s.begin() + index, std::move(owned));
+    MarkDirty();
     NotifyParentChildrenChanged();
 }
 
@@ -120,6 +122,7 @@ void Element::SetParent(Element* parent, bool worldPositionStays) {
     const double worldRot = WorldRotation(this);
     const Vector2 worldScale = WorldScale(this);
 
+    MarkDirty();
     auto owned = DetachFromParent();
     _parent = parent;
     parent->_children.push_back(std::move(owned));
@@ -131,6 +134,7 @@ void Element::SetParent(Element* parent, bool worldPositionStays) {
         SetPosition(worldPos);
     }
     SyncActivation();
+    MarkDirty();
     NotifyParentChildrenChanged();
 }
 
@@ -220,6 +224,7 @@ void Element::Destroy() {
         qCWarning(lcElement) << "the canvas root is destroyed only with its engine";
         return;
     }
+    MarkDirty();
     _destroyed = true;
     SyncActivation();
     DestroyComponents();
@@ -249,6 +254,7 @@ void Element::ReleaseSubtree() {
 void Element::RemoveComponent(Component* component) {
     for (size_t i = 0; i < _components.size(); ++i) {
         if (_components[i].get() == component) {
+            MarkDirty();
             auto owned = std::move(_components[i]);
             _components.erase(_components.begin() + long(i));
             _engine->DestroyComponent(owned.get());
@@ -271,7 +277,10 @@ void Element::SyncActivation() {
     const bool parentActive = _parent ? _parent->_activeInHierarchy : true;
     const bool want = !_destroyed && _activeSelf && parentActive;
     const bool changed = want != _activeInHierarchy;
+    // Hidden: the area it was drawn in is repainted; shown: the area it is drawn in now.
+    if (changed && !want) MarkDirty();
     _activeInHierarchy = want;
+    if (changed && want) MarkDirty();
     // Parent before children; every step re-reads the state, because a callback may change
     // activation again (a view hiding a child in its own OnEnable).
     std::vector<WeakRef<Component>> components;
@@ -299,11 +308,13 @@ void Element::AttachComponent(std::unique_ptr<Component> component) {
     _components.push_back(std::move(component));
     _engine->RegisterComponent(raw);
     _engine->SyncComponent(raw);
+    MarkDirty();
 }
 
 // ---- Rect transform ------------------------------------------------------------------------
 
 void Element::NotifyRectChanged() {
+    MarkDirty();
     for (size_t i = 0; i < _components.size(); ++i) _components[i]->OnRectTransformChanged();
     NotifyParentChildrenChanged();
 }
@@ -344,6 +355,29 @@ void Element::SetSizeDelta(Vector2 v) {
     NotifyRectChanged();
 }
 
+void Element::SetAnchoredPosition(Vector2 v) {
+    if (v == _anchoredPosition) return;
+    _anchoredPosition = v;
+    MarkDirty();
+}
+
+void Element::SetRotationZ(double degrees) {
+    if (degrees == _rotationZ) return;
+    _rotationZ = degrees;
+    MarkDirty();
+}
+
+void Element::SetScale(Vector2 v) {
+    if (v == _scale) return;
+    _scale = v;
+    MarkDirty();
+}
+
+void Element::MarkDirty() {
+    if (!_activeInHierarchy || !_engine) return;
+    _engine->MarkDirty(this);
+}
+
 Rect Element::RectIn(const Rect& parentRect) const {
     const Vector2 size = (_anchorMax - _anchorMin).Scaled(parentRect.Size()) + _sizeDelta;
     return Rect(-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y);
@@ -359,14 +393,14 @@ void Element::SetSize(Vector2 size) {
 void Element::Stretch() {
     SetAnchors({0, 0}, {1, 1});
     SetSizeDelta({0, 0});
-    _anchoredPosition = {0, 0};
+    SetAnchoredPosition({0, 0});
 }
 
 void Element::Place(Vector2 anchorAndPivot, Vector2 anchoredPosition, Vector2 size) {
     SetAnchors(anchorAndPivot, anchorAndPivot);
     SetPivot(anchorAndPivot);
     SetSizeDelta(size);
-    _anchoredPosition = anchoredPosition;
+    SetAnchoredPosition(anchoredPosition);
 }
 
 Vector2 Element::LocalPosition() const { return LocalPositionIn(_parent ? _parent->GetRect() : Rect()); }
@@ -378,9 +412,7 @@ Vector2 Element::LocalPositionIn(const Rect& pr) const {
     return reference + _anchoredPosition;
 }
 
-void Element::SetLocalPosition(Vector2 local) {
-    _anchoredPosition += local - LocalPosition();
-}
+void Element::SetLocalPosition(Vector2 local) { SetAnchoredPosition(_anchoredPosition + (local - LocalPosition())); }
 
 QTransform Element::LocalMatrix() const { return LocalMatrixIn(_parent ? _parent->GetRect() : Rect()); }
 
@@ -426,7 +458,7 @@ Vector2 Element::Position() const {
 
 void Element::SetPosition(Vector2 world) {
     if (!_parent) {
-        _anchoredPosition = world;
+        SetAnchoredPosition(world);
         return;
     }
     SetLocalPosition(_parent->InverseTransformPoint(world));

@@ -5,9 +5,11 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 
+#include <QRect>
 #include <QString>
 #include <QTransform>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -127,13 +129,13 @@ public:
     void SetAnchors(Vector2 min, Vector2 max);
     void SetAnchor(Vector2 both) { SetAnchors(both, both); }
     void SetPivot(Vector2 v);
-    void SetAnchoredPosition(Vector2 v) { _anchoredPosition = v; }
-    void SetAnchoredPositionX(double x) { _anchoredPosition.x = x; }
-    void SetAnchoredPositionY(double y) { _anchoredPosition.y = y; }
+    void SetAnchoredPosition(Vector2 v);
+    void SetAnchoredPositionX(double x) { SetAnchoredPosition({x, _anchoredPosition.y}); }
+    void SetAnchoredPositionY(double y) { SetAnchoredPosition({_anchoredPosition.x, y}); }
     void SetSizeDelta(Vector2 v);
-    void SetRotationZ(double degrees) { _rotationZ = degrees; }
-    void SetScale(Vector2 v) { _scale = v; }
-    void SetScale(double uniform) { _scale = {uniform, uniform}; }
+    void SetRotationZ(double degrees);
+    void SetScale(Vector2 v);
+    void SetScale(double uniform) { SetScale(Vector2{uniform, uniform}); }
 
     // The rect in the element's own space, relative to its pivot.
     Rect GetRect() const;
@@ -175,8 +177,17 @@ public:
     Vector2 LocalPositionIn(const Rect& parentRect) const;
     QTransform LocalMatrixIn(const Rect& parentRect) const;
 
+    // ---- Damage ----------------------------------------------------------------------------
+    // What this element or its subtree draws has changed: the next frame repaints the area it
+    // was last drawn in and the one it is drawn in now. Components call it from their setters;
+    // nothing happens for an element that is not shown.
+    void MarkDirty();
+    // The screen pixels this element and its subtree covered when last drawn.
+    QRect DrawnBounds() const { return _drawnBounds; }
+
 private:
     friend class Engine;
+    friend class Renderer;
     Element(Engine* engine, Element* parent, const QString& name);
 
     void AttachComponent(std::unique_ptr<Component> component);
@@ -212,6 +223,9 @@ private:
     Vector2 _sizeDelta{100, 100};
     double _rotationZ = 0;
     Vector2 _scale{1, 1};
+
+    QRect _drawnBounds;           // screen pixels, from the last bounds pass
+    std::uint64_t _dirtyMark = 0; // equal to the engine's damage generation while marked
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcRoutine, "whovote.engine.routine")
 
@@ -158,6 +159,29 @@ void RoutineScheduler::RunPhase(FramePhase phase) {
 void RoutineScheduler::Purge() {
     if (_iterating > 0) return;
     std::erase_if(_states, [](const std::shared_ptr<RoutineState>& s) { return s->IsOver() && !s->running; });
+}
+
+double RoutineScheduler::NextDueIn() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& s : _states) {
+        if (s->IsOver() || s->running) continue;
+        if (s->hasOwner && s->ownerLife.expired()) return 0;
+        double d = 0;
+        switch (s->wait) {
+        case RoutineWait::Seconds:
+            d = _clock.TimeScale() > 0 ? (s->until - _clock.Time()) / _clock.TimeScale()
+                                       : std::numeric_limits<double>::infinity();
+            break;
+        case RoutineWait::Realtime: d = s->until - _clock.UnscaledTime(); break;
+        case RoutineWait::Routine:
+            // Goes on when the awaited one ends, which its own wait accounts for.
+            d = !s->awaited || s->awaited->IsOver() ? 0 : std::numeric_limits<double>::infinity();
+            break;
+        default: return 0; // next frame, end of frame, a condition to poll
+        }
+        next = std::min(next, std::max(0.0, d));
+    }
+    return next;
 }
 
 size_t RoutineScheduler::RunningCount() const {

@@ -35,6 +35,9 @@ public:
     void RunPhase(FramePhase phase);
     void SetPhase(FramePhase phase) { _phase = phase; }
     size_t RunningCount() const;
+    // Real seconds until some routine must be resumed: 0 when one waits for the next frame or
+    // polls a condition, infinity when none waits on time.
+    double NextDueIn() const;
 
     // Used by the awaitables.
     void WaitSeconds(RoutineState& state, double seconds, bool realtime);

@@ -5,11 +5,14 @@
 #include "engine/core/Screen.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace engine {
 
@@ -19,15 +22,42 @@ EngineWindow::EngineWindow(Engine& engine) : _engine(engine) {
     const double aspect = double(Screen::Width()) / Screen::Height();
     const int h = 900;
     resize(int(h * aspect), h);
-    // update(), not requestUpdate(): a paint-device window repaints only a dirty region, and
-    // requestUpdate() alone marks none, so the window would keep its first frame.
-    engine.SetRenderRequest([this] { update(); });
+    // update(region), not requestUpdate(): a paint-device window repaints only a dirty region,
+    // and requestUpdate() alone marks none. Only what changed is repainted.
+    engine.SetRenderRequest([this] {
+        _requested = true;
+        update(ToWindow(_engine.FrameDamage()));
+    });
     AccessibilityBridge::Install(engine, *this);
 }
 
 EngineWindow::~EngineWindow() {
     AccessibilityBridge::Uninstall(*this);
     _engine.SetRenderRequest(nullptr);
+}
+
+QRegion EngineWindow::ToWindow(const QRegion& screen) const {
+    const QRectF r = ScreenRect();
+    const double kx = r.width() / Screen::Width(), ky = r.height() / Screen::Height();
+    QRegion out;
+    for (const QRect& s : screen) {
+        // Outwards to whole window pixels, and one more for the scaling's filtering.
+        const QRectF w(r.left() + s.x() * kx, r.top() + s.y() * ky, s.width() * kx, s.height() * ky);
+        out += w.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return out;
+}
+
+QRegion EngineWindow::ToScreen(const QRegion& window) const {
+    const QRectF r = ScreenRect();
+    if (r.width() <= 0 || r.height() <= 0) return {};
+    const double kx = Screen::Width() / r.width(), ky = Screen::Height() / r.height();
+    QRegion out;
+    for (const QRect& w : window) {
+        const QRectF s((w.x() - r.left()) * kx, (w.y() - r.top()) * ky, w.width() * kx, w.height() * ky);
+        out += s.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return out;
 }
 
 QRectF EngineWindow::ScreenRect() const {
@@ -42,10 +72,18 @@ QPointF EngineWindow::ToScreen(QPointF windowPos) const {
     return {(windowPos.x() - r.left()) * Screen::Width() / r.width(), (windowPos.y() - r.top()) * Screen::Height() / r.height()};
 }
 
-void EngineWindow::paintEvent(QPaintEvent*) {
+void EngineWindow::paintEvent(QPaintEvent* event) {
+    QElapsedTimer work;
+    work.start();
+    const QRegion region = event->region();
     QPainter p(this);
+    p.setClipRegion(region);
     p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-    _engine.Render(p, ScreenRect());
+    const QRegion screen = ToScreen(region);
+    _engine.Render(p, ScreenRect(), &screen);
+    p.end();
+    _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
+    _requested = false;
 }
 
 void EngineWindow::mousePressEvent(QMouseEvent* e) {

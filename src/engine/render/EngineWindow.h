@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRasterWindow>
+#include <QRegion>
 
 namespace engine {
 
@@ -16,6 +17,9 @@ public:
     // The phone screen's rectangle inside the window.
     QRectF ScreenRect() const;
     QPointF ToScreen(QPointF windowPos) const;
+    // Virtual screen pixels to window pixels and back, rounded outwards.
+    QRegion ToWindow(const QRegion& screen) const;
+    QRegion ToScreen(const QRegion& window) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +32,7 @@ protected:
 
 private:
     Engine& _engine;
+    bool _requested = false; // a frame asked for the coming paint
 };
 
 } // namespace engine

@@ -22,7 +22,11 @@ struct Pass {
     QTransform worldToDevice;
     QRectF deviceClip; // the viewport, in device coordinates
     double time;
+    const QRegion* screenClip = nullptr; // skip subtrees drawn outside it (screen pixels)
 };
+
+// Device pixels of antialiasing that may fall outside an element's mapped extent.
+constexpr int BLEED = 2;
 
 void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld, const Rect& parentRect,
                  double parentOpacity);
@@ -88,6 +92,7 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
 void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld, const Rect& parentRect,
                  double parentOpacity) {
     if (!e->ActiveInHierarchy()) return;
+    if (pass.screenClip && !pass.screenClip->intersects(e->DrawnBounds())) return;
     double opacity = parentOpacity;
     double visualScale = 1;
     const SoftMask* softMask = nullptr;
@@ -141,7 +146,73 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
 
 } // namespace
 
-void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target) {
+// ---- Bounds -------------------------------------------------------------------------------------
+
+struct Renderer::BoundsPass {
+    QTransform worldToDevice;
+    QRect deviceClip;
+    std::uint64_t generation;
+    const std::function<void(const QRect&)>* damage;
+};
+
+QRect Renderer::BoundsOf(const BoundsPass& pass, Element* e, const QTransform& parentWorld, const Rect& parentRect,
+               double parentOpacity, bool underMarked) {
+    if (!e->ActiveInHierarchy()) return {};
+    const bool marked = e->_dirtyMark == pass.generation;
+    // As DrawElement walks: the same opacity cut-off, scale, masks and transforms.
+    double opacity = parentOpacity;
+    double visualScale = 1;
+    bool masked = false;
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        const Component* c = e->ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        opacity *= c->RenderOpacity();
+        visualScale *= c->RenderScale();
+        if (dynamic_cast<const SoftMask*>(c) || dynamic_cast<const RectMask*>(c)) masked = true;
+    }
+    QRect total;
+    if (opacity > 0.002) {
+        const Rect rect = e->RectIn(parentRect);
+        QTransform local = e->LocalMatrixIn(parentRect);
+        if (visualScale != 1) local = QTransform::fromScale(visualScale, visualScale) * local;
+        const QTransform world = local * parentWorld;
+        const QTransform draw = Y_FLIP * world * pass.worldToDevice;
+        const QRectF own(rect.x, -(rect.y + rect.height), rect.width, rect.height);
+        QRectF drawn;
+        for (int i = 0; i < e->ComponentCount(); ++i) {
+            const Component* c = e->ComponentAt(i);
+            if (!c->IsActiveAndEnabled()) continue;
+            const QRectF local = c->PaintExtent(own);
+            if (!local.isEmpty()) drawn = drawn.united(draw.mapRect(local));
+            const QRectF inWorld = c->WorldPaintExtent();
+            if (!inWorld.isEmpty()) drawn = drawn.united(pass.worldToDevice.mapRect(inWorld));
+        }
+        if (!drawn.isEmpty()) total = drawn.toAlignedRect().adjusted(-BLEED, -BLEED, BLEED, BLEED);
+        QRect children;
+        for (int i = 0; i < e->ChildCount(); ++i)
+            children |= BoundsOf(pass, e->Child(i), world, rect, opacity, underMarked || marked);
+        if (masked) children &= draw.mapRect(own).toAlignedRect().adjusted(-BLEED, -BLEED, BLEED, BLEED);
+        total = (total | children) & pass.deviceClip;
+    }
+    e->_drawnBounds = total;
+    if (marked && !underMarked) (*pass.damage)(total);
+    return total;
+}
+
+void Renderer::UpdateBounds(Engine& engine, std::uint64_t generation, const std::function<void(const QRect&)>& damage) {
+    engine.UpdateLayout();
+    const Rect vp = engine.MainCamera().PixelViewport(Screen::Width(), Screen::Height());
+    const QRectF device(vp.x, Screen::Height() - vp.y - vp.height, vp.width, vp.height);
+    const double units = engine.CanvasScale();
+    BoundsPass pass;
+    pass.worldToDevice = QTransform(units, 0, 0, -units, device.center().x(), device.center().y());
+    pass.deviceClip = device.toAlignedRect();
+    pass.generation = generation;
+    pass.damage = &damage;
+    BoundsOf(pass, engine.Root(), QTransform(), Rect(), 1.0, false);
+}
+
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip) {
     engine.UpdateLayout();
     const double k = target.width() / Screen::Width();
     p.save();
@@ -155,8 +226,10 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target) {
     pass.worldToDevice = QTransform(unitsToDevice, 0, 0, -unitsToDevice, device.center().x(), device.center().y());
     pass.deviceClip = device;
     pass.time = engine.Clock().UnscaledTime();
+    pass.screenClip = screenClip;
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    p.setClipRect(device);
+    // Within the region being repainted, if any.
+    p.setClipRect(device, Qt::IntersectClip);
     DrawElement(pass, p, engine.Root(), QTransform(), Rect(), 1.0);
     FocusRing::Paint(engine, p, pass.worldToDevice);
     p.restore();

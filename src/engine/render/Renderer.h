@@ -3,20 +3,37 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
 
 namespace engine {
 
+class Element;
 class Engine;
+struct Rect;
 
 // Paints the phone screen: the camera's background everywhere, then the canvas inside the
 // camera's viewport, walking the active tree in sibling order (an element's graphics, then
 // its children). Masks clip their children; soft masks fade them by the mask's coverage.
 class Renderer {
 public:
-    // Draws the whole virtual screen into `target` (in the painter's coordinates).
-    static void Render(Engine& engine, QPainter& painter, const QRectF& target);
+    // Draws the whole virtual screen into `target` (in the painter's coordinates). With
+    // `screenClip` (virtual screen pixels), subtrees whose drawn bounds miss it are skipped.
+    static void Render(Engine& engine, QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr);
+    // Works out, in virtual screen pixels, the area each shown element and its subtree draws
+    // in (Element::DrawnBounds), and reports the new area of every element marked in
+    // `generation` (not those under a marked ancestor, whose area holds theirs).
+    static void UpdateBounds(Engine& engine, std::uint64_t generation, const std::function<void(const QRect&)>& damage);
+
     // The virtual screen at its own size.
     static QImage RenderToImage(Engine& engine);
+
+private:
+    struct BoundsPass;
+    static QRect BoundsOf(const BoundsPass& pass, Element* e, const QTransform& parentWorld, const Rect& parentRect,
+                          double parentOpacity, bool underMarked);
 };
 
 } // namespace engine

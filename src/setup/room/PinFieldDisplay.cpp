@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace engine;
 
@@ -99,6 +100,15 @@ void PinFieldDisplay::OnEnable() {
     Refresh();
     _caret->SetActive(false);
     _wasFocused = false;
+}
+
+double PinFieldDisplay::NextFrameIn() const {
+    const bool focused = _field->IsFocused() && _field->IsInteractable();
+    if (focused != _wasFocused || _field->GetText() != _shown) return 0;
+    if (!focused || int(_shown.toUcs4().size()) >= SLOT_COUNT) return std::numeric_limits<double>::infinity();
+    const double half = CARET_BLINK_SECONDS / 2;
+    const double since = GetEngine()->Clock().UnscaledTime() - _blinkStart;
+    return half - std::fmod(std::max(0.0, since), half);
 }
 
 void PinFieldDisplay::LateUpdate() {

@@ -45,6 +45,8 @@ public:
 protected:
     void OnEnable() override;
     void LateUpdate() override;
+    // The caret's next blink while the field has focus; typing wakes the frame clock itself.
+    double NextFrameIn() const override;
 
 private:
     engine::InputField* _field = nullptr;

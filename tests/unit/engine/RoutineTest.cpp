@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "engine/components/Image.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Waits.h"
 
@@ -98,7 +99,13 @@ TEST_F(EngineTest, AFrameRunsUpdateRoutinesTweensLateUpdateEndOfFrameThenRender)
         }
     };
     host->StartRoutine(loop(&log));
-    Tw().To(nullptr, [] { return 0.0; }, [&](double) { log.push_back("tween"); }, 1.0, 10.0);
+    // The tween moves something drawn, so the frame has something to paint.
+    Element* box = Box(Root(), "box", {0, 0}, {100, 100});
+    box->AddComponent<Image>();
+    Tw().To(nullptr, [] { return 0.0; }, [&, box](double v) {
+        log.push_back("tween");
+        box->SetAnchoredPositionX(v * 100);
+    }, 1.0, 10.0);
     engine->SetRenderRequest([&] { log.push_back("render"); });
     engine->Tick(0.016);
     EXPECT_EQ(log, (std::vector<std::string>{"update", "routine", "tween", "late", "end of frame", "render"}));

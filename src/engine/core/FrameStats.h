@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Work per frame (tick plus the paint that follows it) since the last Reset, in a histogram of
+// tenth-of-a-millisecond bins: an hour of frames costs no more memory than a second.
+class FrameStats {
+public:
+    static constexpr double SLOW_MS = 1000.0 / 60.0;
+    static constexpr double FROZEN_MS = 700.0;
+
+    struct Summary {
+        std::uint64_t frames = 0;     // frames ticked
+        std::uint64_t paints = 0;     // paints of the screen
+        std::uint64_t idlePaints = 0; // paints though nothing had changed
+        double p50 = 0, p95 = 0, p99 = 0, max = 0; // ms of work per frame
+        std::uint64_t slow = 0;       // frames over SLOW_MS
+        std::uint64_t frozen = 0;     // frames over FROZEN_MS
+    };
+
+    FrameStats();
+    void Reset();
+    // A tick began: the previous frame (its tick and paints) is complete.
+    void BeginFrame();
+    void AddWork(double ms);
+    void AddPaint(double ms, bool idle);
+    Summary Summarize() const;
+
+private:
+    void Commit();
+
+    static constexpr int BINS = 20000; // 0.1 ms each, up to 2 s; longer frames go in the last
+    std::vector<std::uint32_t> _bins;
+    std::uint64_t _frames = 0, _paints = 0, _idlePaints = 0, _slow = 0, _frozen = 0;
+    double _max = 0;
+    double _pending = 0;
+    bool _open = false;
+};
+
+} // namespace engine
