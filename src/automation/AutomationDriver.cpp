@@ -67,7 +67,6 @@ AutomationDriver::AutomationDriver(DriverServices services, Writer writer)
     : _s(std::move(services)), _writer(std::move(writer)), _query(*_s.engine) {
     _deadline.setSingleShot(true);
     QObject::connect(&_deadline, &QTimer::timeout, &_context, [this] { CheckWait(true); });
-    _poll = _s.engine->StartRoutine(PollFrames());
 }
 
 AutomationDriver::~AutomationDriver() {
@@ -157,7 +156,7 @@ void AutomationDriver::Run(const Request& r) {
     else if (c == "pick") out = Pick(f);
     else if (c == "permission") out = Permission(f);
     else if (c == "prefs") out = Prefs();
-    else if (c == "stats") out = Stats();
+    else if (c == "stats") out = Stats(f);
     else if (c == "help") out = Outcome::Ok({{"commands", CommandNames()}});
     else if (c == "quit") {
         Finish(r.id, Outcome::Ok(nlohmann::json::object()));
@@ -405,10 +404,22 @@ AutomationDriver::Outcome AutomationDriver::Prefs() {
 }
 
 // Resident memory from the kernel's own accounting; absent where /proc is not there.
-AutomationDriver::Outcome AutomationDriver::Stats() {
+AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
+    const auto reset = f.Bool("reset", false);
+    if (!f.Ok()) return Outcome::Fail(f.Error());
     nlohmann::json out;
     out["frames"] = _s.engine->Clock().FrameCount();
     out["time"] = Round2(_s.engine->Clock().UnscaledTime());
+    engine::FrameStats& stats = _s.engine->Stats();
+    const engine::FrameStats::Summary frames = stats.Summarize();
+    out["paints"] = frames.paints;
+    out["frameMs"] = {{"p50", Round2(frames.p50)}, {"p95", Round2(frames.p95)}, {"p99", Round2(frames.p99)},
+                      {"max", Round2(frames.max)}};
+    out["slow"] = frames.slow;
+    out["frozen"] = frames.frozen;
+    out["idlePaints"] = frames.idlePaints;
+    out["ticks"] = frames.frames;
+    if (reset.value_or(false)) stats.Reset();
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {
@@ -477,7 +488,11 @@ bool AutomationDriver::StartWait(const Request& r, Fields& f) {
     w.started.start();
     _wait = std::move(w);
     CheckWait(false);
-    if (_wait) _deadline.start(int(std::ceil(*timeout * 1000)));
+    if (_wait) {
+        _deadline.start(int(std::ceil(*timeout * 1000)));
+        // Checked every frame while it runs; with no wait the frame clock may sleep.
+        if (!_poll.IsRunning()) _poll = _s.engine->StartRoutine(PollFrames());
+    }
     return !_wait.has_value();
 }
 
@@ -515,7 +530,7 @@ void AutomationDriver::CheckWait(bool deadlineTimer) {
 }
 
 engine::Routine AutomationDriver::PollFrames() {
-    for (;;) {
+    while (_wait) {
         co_await engine::NextFrame{};
         CheckWait(false);
     }

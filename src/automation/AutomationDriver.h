@@ -105,7 +105,7 @@ private:
     Outcome Pick(Fields& f);
     Outcome Permission(Fields& f);
     Outcome Prefs();
-    Outcome Stats();
+    Outcome Stats(Fields& f);
     // Starts a wait; answers (and returns true) at once when it fails to start or already holds.
     bool StartWait(const Request& r, Fields& f);
     void CheckWait(bool deadlineTimer);

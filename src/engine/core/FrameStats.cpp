@@ -44,7 +44,12 @@ void FrameStats::Commit() {
 }
 
 FrameStats::Summary FrameStats::Summarize() const {
-    // The frame still open (ticked, maybe not painted yet) counts once it is complete.
+    // The frame still open (ticked, its paint maybe still to come) counts as it stands.
+    if (_open) {
+        FrameStats closed = *this;
+        closed.Commit();
+        return closed.Summarize();
+    }
     Summary s;
     s.frames = _frames;
     s.paints = _paints;

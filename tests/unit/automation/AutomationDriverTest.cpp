@@ -15,6 +15,7 @@
 #include "platform/fakes/FakeMediaPicker.h"
 
 #include <QCoreApplication>
+#include <limits>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -295,3 +296,24 @@ TEST_F(AutomationDriverTest, EndOfInputQuitsOnceTheQueueIsAnswered) {
 }
 
 } // namespace
+
+TEST_F(AutomationDriverTest, StatsCountFramesSinceTheResetAndOnlyARunningWaitKeepsTheClockAwake) {
+    engine->Advance(0.5);
+    EXPECT_EQ(engine->NextFrameIn(), std::numeric_limits<double>::infinity()) << "a still screen with no wait";
+    const json before = Ok({{"id", 1}, {"cmd", "stats"}, {"reset", true}});
+    EXPECT_GE(before["ticks"].get<int>(), 30);
+    for (const char* key : {"paints", "slow", "frozen", "idlePaints"}) EXPECT_TRUE(before.contains(key)) << key;
+    for (const char* key : {"p50", "p95", "p99", "max"}) EXPECT_TRUE(before["frameMs"].contains(key)) << key;
+
+    driver->Submit(json{{"id", 2}, {"cmd", "wait"}, {"frames", 5}, {"timeout", 600}}.dump());
+    EXPECT_EQ(engine->NextFrameIn(), 0) << "the wait is checked every frame";
+    engine->Advance(5.0 / 60);
+    ASSERT_EQ(answers.back()["id"], 2);
+    engine->Tick(1.0 / 60);
+    EXPECT_EQ(engine->NextFrameIn(), std::numeric_limits<double>::infinity());
+
+    const json after = Ok({{"id", 3}, {"cmd", "stats"}});
+    EXPECT_EQ(after["ticks"], 6) << "since the reset";
+    EXPECT_EQ(after["paints"], 0) << "no window";
+    EXPECT_NE(Refused({{"id", 4}, {"cmd", "stats"}, {"reset", "yes"}}), "");
+}

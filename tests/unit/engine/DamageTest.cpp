@@ -370,7 +370,6 @@ TEST(FrameStatsTest, PercentilesSlowAndFrozenFramesSinceTheReset) {
     frame(10, 30);
     frame(800, 0);
     stats.AddPaint(1, true); // a paint nothing asked for, counted with the open frame
-    stats.BeginFrame();
     const FrameStats::Summary s = stats.Summarize();
     EXPECT_EQ(s.frames, 100u);
     EXPECT_EQ(s.paints, 100u);
