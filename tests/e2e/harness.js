@@ -263,7 +263,8 @@ function clientBinary() {
 function startClient(server, options = {}) {
   const name = options.name || `client${Math.random().toString(36).slice(2, 7)}`;
   const home = options.home || tempDir(name);
-  const args = ['--headless', '--automation', '--profile', options.profile || name,
+  // `window: true` shows a real window (the benchmarks run it under xvfb-run).
+  const args = [...(options.window ? [] : ['--headless']), '--automation', '--profile', options.profile || name,
     '--api-url', server ? server.apiUrl : 'http://127.0.0.1:9/api/v1',
     '--socket-url', server ? server.url : 'http://127.0.0.1:9'];
   if (options.lang !== null) args.push('--lang', options.lang || 'en');
@@ -272,7 +273,7 @@ function startClient(server, options = {}) {
   for (const a of options.extraArgs || []) args.push(a);
   const env = {
     ...process.env,
-    QT_QPA_PLATFORM: 'offscreen',
+    QT_QPA_PLATFORM: options.window ? (process.env.QT_QPA_PLATFORM || 'xcb') : 'offscreen',
     XDG_CONFIG_HOME: path.join(home, 'config'),
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),

@@ -1,5 +1,7 @@
 #include "engine/render/ShadowCache.h"
 
+#include "engine/render/ImageCache.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,20 +21,17 @@ struct Key {
     }
 };
 
-size_t qHash(const Key& k, size_t seed = 0) {
-    return ::qHash(k.w, seed) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color);
-}
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        return ::qHash(k.w) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color);
+    }
+};
 
-QHash<Key, QImage>& Cache() {
-    static QHash<Key, QImage> cache;
+// A card whose size is tweened makes a new shadow every frame: those go first.
+constexpr qsizetype MAX_BYTES = 16 * 1024 * 1024;
+ImageCache<Key, KeyHash>& Cache() {
+    static ImageCache<Key, KeyHash> cache(MAX_BYTES);
     return cache;
-}
-
-// A card whose size is tweened makes a new shadow every frame; past this much, start over.
-constexpr qsizetype MAX_BYTES = 64 * 1024 * 1024;
-qsizetype& CachedBytes() {
-    static qsizetype bytes = 0;
-    return bytes;
 }
 
 // Three box passes approximate a Gaussian; done on the alpha channel only.
@@ -71,11 +70,7 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
                   int(std::lround(blur)), color.rgba()};
     if (key.w <= 0 || key.h <= 0) return {};
     auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end()) return *it;
-    if (CachedBytes() > MAX_BYTES) {
-        cache.clear();
-        CachedBytes() = 0;
-    }
+    if (const QImage* hit = cache.Find(key)) return *hit;
 
     const int pad = key.blur + 2;
     const int w = std::max(1, (key.w + 2 * pad) / DOWN);
@@ -106,14 +101,9 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
     }
     // Kept at full size: scaling it up on every draw would cost more than the memory.
     const QImage full = out.scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    cache.insert(key, full);
-    CachedBytes() += full.sizeInBytes();
-    return full;
+    return cache.Insert(key, full);
 }
 
-void ShadowCache::Clear() {
-    Cache().clear();
-    CachedBytes() = 0;
-}
+void ShadowCache::Clear() { Cache().Clear(); }
 
 } // namespace engine

@@ -1,16 +1,43 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/core/Assets.h"
+#include "engine/render/ImageCache.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <list>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcSprite, "whovote.engine.sprite")
 
 namespace engine {
+
+namespace {
+
+struct RasterKey {
+    const void* art;
+    int w, h;
+    QRgb tint;
+    quint64 clip;
+    bool operator==(const RasterKey&) const = default;
+};
+
+struct RasterKeyHash {
+    size_t operator()(const RasterKey& k) const {
+        return qHash(quintptr(k.art)) ^ qHash(k.w) ^ (qHash(k.h) << 1) ^ (qHash(k.tint) << 2) ^ (qHash(k.clip) << 3);
+    }
+};
+
+ImageCache<RasterKey, RasterKeyHash>& Rasters() {
+    static ImageCache<RasterKey, RasterKeyHash> cache(Sprite::CACHE_BUDGET);
+    return cache;
+}
+
+int g_parses = 0;
+
+} // namespace
 
 struct Sprite::Data {
     QString key;
@@ -18,17 +45,25 @@ struct Sprite::Data {
     QImage image;
     QSizeF natural;
 
-    struct Entry {
-        QSize size;
-        QRgb tint;
-        quint64 clip;
-        QImage image;
-    };
-    // Sizes in use stay: an element drawn every frame at one size rasterises once. A small
-    // cap keeps a sprite tweened through many sizes from growing without end.
-    static constexpr size_t MAX_ENTRIES = 6;
-    std::list<Entry> cache;
+    ~Data() {
+        const void* self = this;
+        Rasters().EraseIf([self](const RasterKey& k) { return k.art == self; });
+    }
 };
+
+namespace {
+
+// Files parsed and still held somewhere: loading one again shares it.
+std::unordered_map<QString, std::weak_ptr<Sprite::Data>>& Parsed() {
+    static std::unordered_map<QString, std::weak_ptr<Sprite::Data>> parsed;
+    return parsed;
+}
+
+} // namespace
+
+int Sprite::ParseCount() { return g_parses; }
+
+qsizetype Sprite::CachedBytes() { return Rasters().Bytes(); }
 
 Sprite Sprite::Load(const QString& name) {
     const QString svg = Assets::Path(QStringLiteral("sprites/%1.svg").arg(name));
@@ -43,6 +78,15 @@ Sprite Sprite::Load(const QString& name) {
 }
 
 Sprite Sprite::FromSvgFile(const QString& path) {
+    auto& parsed = Parsed();
+    if (auto it = parsed.find(path); it != parsed.end()) {
+        if (auto held = it->second.lock()) {
+            Sprite s;
+            s._data = std::move(held);
+            return s;
+        }
+    }
+    ++g_parses;
     auto renderer = std::make_unique<QSvgRenderer>(path);
     if (!renderer->isValid()) {
         qCWarning(lcSprite) << "unreadable SVG:" << path;
@@ -53,10 +97,12 @@ Sprite Sprite::FromSvgFile(const QString& path) {
     s._data->key = path;
     s._data->natural = renderer->viewBoxF().size();
     s._data->svg = std::move(renderer);
+    parsed[path] = s._data;
     return s;
 }
 
 Sprite Sprite::FromSvgData(const QByteArray& svg, const QString& key) {
+    ++g_parses;
     auto renderer = std::make_unique<QSvgRenderer>(svg);
     if (!renderer->isValid()) {
         qCWarning(lcSprite) << "unreadable SVG data:" << key;
@@ -89,13 +135,8 @@ QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, qu
     // Nothing rasterises beyond a phone screen's worth of pixels per side.
     pixels = pixels.boundedTo(QSize(4096, 4096));
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
-    auto& cache = _data->cache;
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->size == pixels && it->tint == tintKey && it->clip == (clip ? clipKey : 0)) {
-            if (it != cache.begin()) cache.splice(cache.begin(), cache, it);
-            return cache.front().image;
-        }
-    }
+    const RasterKey key{_data.get(), pixels.width(), pixels.height(), tintKey, clip ? clipKey : 0};
+    if (const QImage* hit = Rasters().Find(key)) return *hit;
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     {
@@ -132,9 +173,7 @@ QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, qu
             p.drawImage(0, 0, mask);
         }
     }
-    cache.push_front({pixels, tintKey, clip ? clipKey : 0, out});
-    while (cache.size() > Data::MAX_ENTRIES) cache.pop_back();
-    return out;
+    return Rasters().Insert(key, std::move(out));
 }
 
 } // namespace engine

@@ -10,7 +10,9 @@
 namespace engine {
 
 // A picture to draw in an Image: an SVG drawn by us (rasterised by QtSvg per size and cached)
-// or a decoded raster (a player's picture). Cheap to copy: copies share the art and its cache.
+// or a decoded raster (a player's picture). Cheap to copy: copies share the art. A file is
+// parsed once while anything holds it, however many elements load it; the rasterised sizes of
+// every sprite share one cache with a memory budget.
 class Sprite {
 public:
     Sprite() = default;
@@ -32,8 +34,15 @@ public:
 
     bool operator==(const Sprite& o) const { return _data == o._data; }
 
+    // SVG files and data parsed since start (a test sees each asset parsed once).
+    static int ParseCount();
+    // Bytes the rasterised sizes hold now, and the budget they stay within.
+    static qsizetype CachedBytes();
+    static constexpr qsizetype CACHE_BUDGET = 40 * 1024 * 1024;
+
+    struct Data; // the parsed art, shared by copies and by loads of the same file
+
 private:
-    struct Data;
     std::shared_ptr<Data> _data;
 };
 

@@ -82,6 +82,35 @@ TEST_F(EngineTest, SvgSpritesRenderAndAreCachedPerSize) {
     EXPECT_FALSE(Sprite::Load("ui/avatar-placeholder").IsNull());
 }
 
+TEST_F(EngineTest, EachAssetIsParsedOnceHoweverManyElementsShowItAndRastersStayWithinTheirBudget) {
+    const int before = Sprite::ParseCount();
+    std::vector<Element*> avatars;
+    for (int i = 0; i < 40; ++i) {
+        Element* e = Box(Root(), "avatar", {double(i % 8) * 150 - 525, double(i / 8) * 150}, {140, 140});
+        auto* img = e->AddComponent<Image>();
+        img->SetSprite(Sprite::Load("ui/avatar-placeholder"));
+        img->SetShape(ImageShape::Circle);
+        avatars.push_back(e);
+    }
+    EXPECT_EQ(Sprite::ParseCount() - before, 1) << "one file, one parse";
+    EXPECT_EQ(avatars[0]->GetComponent<Image>()->GetSprite(), avatars[39]->GetComponent<Image>()->GetSprite());
+    const QImage first = engine->RenderToImage();
+    EXPECT_EQ(engine->RenderToImage(), first) << "drawn the same from the cache";
+
+    // A sprite scaled through many sizes keeps the cache within its budget.
+    const Sprite big = Sprite::FromSvgData(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#fff"/></svg>)", "big");
+    for (int s = 900; s < 1300; s += 7) big.Rasterize({s, s});
+    EXPECT_LE(Sprite::CachedBytes(), Sprite::CACHE_BUDGET + 1300 * 1300 * 4);
+
+    // Once nothing holds it, the file's parse goes; loading it again parses it again.
+    for (Element* e : avatars) e->Destroy();
+    engine->Tick(1.0 / 60);
+    const int held = Sprite::ParseCount();
+    EXPECT_FALSE(Sprite::Load("ui/avatar-placeholder").IsNull());
+    EXPECT_EQ(Sprite::ParseCount() - held, 1);
+}
+
 TEST_F(EngineTest, ColourEmojiDrawInColour) {
     Fonts::RegisterAll();
     Element* e = Box(Root(), "emoji", {0, 0}, {400, 400});
