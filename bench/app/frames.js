@@ -129,7 +129,7 @@ async function game(server) {
 }
 
 (async () => {
-  const server = await startServer({ bots: 11, botDelay: 3000, botGap: 100, botVoteDelay: 800, questions: 3, timeLimit: 8000, minPlayers: 3 });
+  const server = await startServer({ bots: 11, botDelay: 5000, botGap: 100, botVoteDelay: 800, questions: 3, timeLimit: 8000, minPlayers: 3 });
   try {
     await idle(server);
     await game(server);

@@ -121,9 +121,8 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
             toPixels.translate(-target.left(), -target.top());
             const QPainterPath clip = toPixels.map(shape);
             const QRectF r = toPixels.mapRect(rect);
-            const quint64 key = (quint64(int(_shape)) << 60) ^ (quint64(std::lround(_cornerRadius * sx)) << 40) ^
-                                (quint64(std::lround(r.x() + 4096)) << 20) ^ quint64(std::lround(r.y() + 4096)) ^
-                                (quint64(std::lround(r.width())) << 8) ^ (quint64(std::lround(r.height())) << 28);
+            // The clip's own numbers, +1 on the shape so no clip matches "no clip".
+            const Sprite::ClipKey key{double(int(_shape) + 1), _cornerRadius * sx, r.x(), r.y(), r.width(), r.height()};
             art = _sprite.Rasterize(pixels, tint, &clip, key);
         }
         BlitImage(p, target, art);

@@ -116,11 +116,17 @@ std::pair<double, double> Text::BlockOf(const Layout& l, const QRectF& rect) con
 
 QRectF Text::PaintExtent(const QRectF& rect) const {
     if (rect.width() <= 0 || rect.height() <= 0) return {};
-    const Layout& l = EnsureLayout(rect.size());
-    const auto [top, height] = BlockOf(l, rect);
-    // As Paint draws it: the glyphs' padded region, and the caret within the lines.
-    const double pad = l.fontSize * 0.3 + 2;
-    return rect.united(QRectF(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad));
+    // As Paint draws it: the glyphs' padded region, and the caret within the lines. Without a
+    // layout for this box yet, no layout is made here (the paint makes it): the lines then
+    // reach at most half a line beyond a box too low for one.
+    if (_layout && _layout->box == rect.size()) {
+        const auto [top, height] = BlockOf(*_layout, rect);
+        const double pad = _layout->fontSize * 0.3 + 2;
+        return rect.united(QRectF(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad));
+    }
+    const double pad = _fontSize * 0.3 + 2;
+    const double over = std::max(0.0, _fontSize * _lineSpacing - rect.height()) / 2;
+    return rect.adjusted(-pad, -pad - over, pad, pad + over);
 }
 
 QSizeF Text::CurrentBox() const {

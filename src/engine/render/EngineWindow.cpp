@@ -48,22 +48,35 @@ QRegion EngineWindow::ToWindow(const QRegion& screen) const {
     return out;
 }
 
-QRegion EngineWindow::ToScreen(const QRegion& window) const {
-    const QRectF r = ScreenRect();
+QRegion EngineWindow::DeviceToScreen(const QRegion& device) const {
+    const QRectF r = DeviceScreenRect();
     if (r.width() <= 0 || r.height() <= 0) return {};
     const double kx = Screen::Width() / r.width(), ky = Screen::Height() / r.height();
     QRegion out;
-    for (const QRect& w : window) {
+    for (const QRect& w : device) {
         const QRectF s((w.x() - r.left()) * kx, (w.y() - r.top()) * ky, w.width() * kx, w.height() * ky);
         out += s.toAlignedRect().adjusted(-1, -1, 1, 1);
     }
     return out;
 }
 
-QRectF EngineWindow::ScreenRect() const {
+QRectF EngineWindow::DeviceScreenRect() const {
+    const double dpr = devicePixelRatio();
+    const QSizeF window(width() * dpr, height() * dpr);
     const QSizeF phone(Screen::Width(), Screen::Height());
-    const QSizeF fitted = phone.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    QSizeF fitted = phone.scaled(window, Qt::KeepAspectRatio);
+    // A window of the phone's size (give or take the rounding of its scale) shows it pixel for
+    // pixel, at a whole-pixel offset: every picture is then copied, never filtered.
+    if (std::abs(fitted.width() - phone.width()) < 1.5 && std::abs(fitted.height() - phone.height()) < 1.5)
+        return QRectF(QPointF(std::floor((window.width() - phone.width()) / 2), std::floor((window.height() - phone.height()) / 2)),
+                      phone);
+    return QRectF(QPointF((window.width() - fitted.width()) / 2, (window.height() - fitted.height()) / 2), fitted);
+}
+
+QRectF EngineWindow::ScreenRect() const {
+    const double dpr = devicePixelRatio();
+    const QRectF d = DeviceScreenRect();
+    return QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr);
 }
 
 QPointF EngineWindow::ToScreen(QPointF windowPos) const {
@@ -75,12 +88,21 @@ QPointF EngineWindow::ToScreen(QPointF windowPos) const {
 void EngineWindow::paintEvent(QPaintEvent* event) {
     QElapsedTimer work;
     work.start();
-    const QRegion region = event->region();
+    // Drawn in device pixels, one rectangle of the region at a time: a plain rectangle clip
+    // keeps pictures on the raster engine's copying path, a region with holes does not.
+    const double dpr = devicePixelRatio();
+    const QRectF target = DeviceScreenRect();
     QPainter p(this);
-    p.setClipRegion(region);
-    p.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
-    const QRegion screen = ToScreen(region);
-    _engine.Render(p, ScreenRect(), &screen);
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    QRegion device;
+    for (const QRect& r : event->region())
+        device += QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+    for (const QRect& r : device) {
+        p.setClipRect(r);
+        p.fillRect(r, Qt::black);
+        const QRegion screen = DeviceToScreen(QRegion(r));
+        _engine.Render(p, target, &screen);
+    }
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
     _requested = false;

@@ -14,12 +14,14 @@ public:
     explicit EngineWindow(Engine& engine);
     ~EngineWindow() override;
 
-    // The phone screen's rectangle inside the window.
+    // The phone screen's rectangle inside the window, in window and in device pixels.
     QRectF ScreenRect() const;
+    QRectF DeviceScreenRect() const;
     QPointF ToScreen(QPointF windowPos) const;
-    // Virtual screen pixels to window pixels and back, rounded outwards.
+    // Virtual screen pixels to window pixels, and device pixels to virtual screen pixels,
+    // rounded outwards.
     QRegion ToWindow(const QRegion& screen) const;
-    QRegion ToScreen(const QRegion& window) const;
+    QRegion DeviceToScreen(const QRegion& device) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

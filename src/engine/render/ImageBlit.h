@@ -1,26 +1,31 @@
 #pragma once
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <cmath>
 
 namespace engine {
 
-// Draws `image` into `target` (painter coordinates). When the painter only translates and the
-// image is already at the target's device size, it is copied at a whole-pixel position, which
-// is many times faster than the filtered path a fractional position takes.
+// Draws `image` into `target` (painter coordinates). When the painter only translates to the
+// device and the image is already at the target's device size, it is copied at a whole-pixel
+// position, which is many times faster than the filtered path a fractional position takes
+// (and that path fans out to threads for a tall image). The device's pixel ratio (a scaled
+// window) counts: the copy is made in device pixels.
 inline void BlitImage(QPainter& p, const QRectF& target, const QImage& image) {
-    const QTransform t = p.transform();
-    if (t.type() <= QTransform::TxTranslate && std::abs(target.width() - image.width()) < 0.01 &&
-        std::abs(target.height() - image.height()) < 0.01) {
-        const QPointF at = t.map(target.topLeft());
-        p.save();
-        p.resetTransform();
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), image);
-        p.restore();
-        return;
+    const QTransform d = p.deviceTransform();
+    if (d.type() <= QTransform::TxTranslate) {
+        const QRectF dev = d.mapRect(target);
+        if (std::abs(dev.width() - image.width()) < 0.01 && std::abs(dev.height() - image.height()) < 0.01) {
+            const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+            p.save();
+            p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(QPointF(double(std::lround(dev.x())), double(std::lround(dev.y()))), image);
+            p.restore();
+            return;
+        }
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, image);

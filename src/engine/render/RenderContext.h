@@ -14,8 +14,8 @@ struct RenderContext {
     QPainter* painter = nullptr;
     Engine* engine = nullptr;
     QRectF rect;              // the element's rect, y downwards, relative to its pivot
-    QTransform elementToDevice; // the same mapping the painter has for the element
-    QTransform worldToDevice; // world (y up) to device, for world-space drawing such as trails
+    QTransform elementToDevice; // the element's space to device pixels
+    QTransform worldToDevice; // world (y up) to the painter's coordinates, for world-space drawing such as trails
     double opacity = 1;       // accumulated canvas-group alpha
     double pixelScale = 1;    // device pixels per element unit (for caches of rasterised art)
     double time = 0;          // unscaled seconds, for blinking carets

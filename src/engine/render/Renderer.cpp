@@ -10,6 +10,8 @@
 #include "engine/render/RenderContext.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -23,7 +25,28 @@ struct Pass {
     QRectF deviceClip; // the viewport, in device coordinates
     double time;
     const QRegion* screenClip = nullptr; // skip subtrees drawn outside it (screen pixels)
+    QTransform base;                     // the painter's own transform, under everything
+    int maskDepth = 0;                   // soft masks being drawn around this pass
 };
+
+// Layer and mask images of soft masks, one pair per nesting level, reused from frame to frame
+// (grown to the largest masked area, at most the screen): allocating two screen-sized images
+// per masked element per frame was most of a masked screen's paint.
+struct MaskBuffers {
+    QImage layer, mask;
+};
+std::vector<MaskBuffers>& MaskPool() {
+    static std::vector<MaskBuffers> pool;
+    return pool;
+}
+QImage& Scratch(QImage& buffer, QSize size) {
+    if (buffer.width() < size.width() || buffer.height() < size.height())
+        buffer = QImage(size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
+    return buffer;
+}
+void ClearArea(QImage& image, QSize size) {
+    for (int y = 0; y < size.height(); ++y) std::memset(image.scanLine(y), 0, size_t(size.width()) * 4);
+}
 
 // Device pixels of antialiasing that may fall outside an element's mapped extent.
 constexpr int BLEED = 2;
@@ -35,36 +58,44 @@ void DrawChildren(const Pass& pass, QPainter& p, const Element* e, const QTransf
     for (int i = 0; i < e->ChildCount(); ++i) DrawElement(pass, p, e->Child(i), world, rect, opacity);
 }
 
-void DrawGraphics(QPainter& p, const Element* e, RenderContext& ctx, const QTransform& draw) {
+void DrawGraphics(QPainter& p, const Element* e, RenderContext& ctx, const QTransform& draw, const QTransform& base) {
     for (int i = 0; i < e->ComponentCount(); ++i) {
         auto* g = dynamic_cast<const Graphic*>(e->ComponentAt(i));
         if (!g || !g->IsActiveAndEnabled()) continue;
-        p.setTransform(draw);
+        p.setTransform(draw * base);
         g->Paint(ctx);
     }
 }
 
 void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderContext& ctx, const QTransform& draw,
                     const QTransform& world, const Rect& rect, double opacity, bool showGraphic) {
-    if (showGraphic) DrawGraphics(p, e, ctx, draw);
+    if (showGraphic) DrawGraphics(p, e, ctx, draw, pass.base);
     const QRect bounds = draw.mapRect(ctx.rect).intersected(pass.deviceClip).toAlignedRect();
     if (bounds.isEmpty()) return;
     // The children go into a layer, which the mask's own coverage then cuts.
-    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    auto& pool = MaskPool();
+    if (int(pool.size()) <= pass.maskDepth) pool.resize(size_t(pass.maskDepth) + 1);
+    const QSize size = bounds.size();
+    QImage& layer = Scratch(pool[size_t(pass.maskDepth)].layer, size);
+    ClearArea(layer, size);
     const QTransform shift = QTransform::fromTranslate(-bounds.x(), -bounds.y());
     {
         QPainter lp(&layer);
         lp.setRenderHints(p.renderHints());
+        lp.setClipRect(QRect(QPoint(0, 0), size));
         Pass inner = pass;
         inner.worldToDevice = pass.worldToDevice * shift;
-        inner.deviceClip = QRectF(QPointF(0, 0), QSizeF(bounds.size()));
+        inner.deviceClip = QRectF(QPointF(0, 0), QSizeF(size));
+        inner.screenClip = nullptr; // drawn bounds are screen pixels, the layer's are its own
+        inner.base = QTransform();
+        inner.maskDepth = pass.maskDepth + 1;
         DrawChildren(inner, lp, e, world, rect, opacity);
 
-        QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
+        QImage& mask = Scratch(pool[size_t(pass.maskDepth)].mask, size);
+        ClearArea(mask, size);
         {
             QPainter mp(&mask);
+            mp.setClipRect(QRect(QPoint(0, 0), size));
             mp.setRenderHints(p.renderHints());
             mp.setTransform(draw * shift);
             bool drawn = false;
@@ -81,11 +112,11 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
         }
         lp.resetTransform();
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(0, 0, mask);
+        lp.drawImage(QPoint(0, 0), mask, QRect(QPoint(0, 0), size));
     }
     p.save();
-    p.resetTransform();
-    p.drawImage(bounds.topLeft(), layer);
+    p.setTransform(pass.base);
+    p.drawImage(bounds.topLeft(), layer, QRect(QPoint(0, 0), size));
     p.restore();
 }
 
@@ -119,7 +150,7 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     ctx.engine = pass.engine;
     ctx.rect = QRectF(rect.x, -(rect.y + rect.height), rect.width, rect.height);
     ctx.elementToDevice = draw;
-    ctx.worldToDevice = pass.worldToDevice;
+    ctx.worldToDevice = pass.worldToDevice * pass.base;
     ctx.opacity = opacity;
     ctx.pixelScale = std::hypot(device.m11(), device.m12());
     ctx.time = pass.time;
@@ -132,10 +163,10 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
         DrawSoftMasked(pass, p, e, ctx, draw, world, rect, opacity, softMask->ShowMaskGraphic());
         return;
     }
-    DrawGraphics(p, e, ctx, draw);
+    DrawGraphics(p, e, ctx, draw, pass.base);
     if (rectMask) {
         p.save();
-        p.setTransform(draw);
+        p.setTransform(draw * pass.base);
         p.setClipRect(ctx.rect, Qt::IntersectClip);
         DrawChildren(pass, p, e, world, rect, opacity);
         p.restore();
@@ -227,6 +258,7 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
     pass.deviceClip = device;
     pass.time = engine.Clock().UnscaledTime();
     pass.screenClip = screenClip;
+    pass.base = p.transform();
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // Within the region being repainted, if any.
     p.setClipRect(device, Qt::IntersectClip);

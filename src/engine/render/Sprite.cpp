@@ -20,13 +20,15 @@ struct RasterKey {
     const void* art;
     int w, h;
     QRgb tint;
-    quint64 clip;
+    Sprite::ClipKey clip;
     bool operator==(const RasterKey&) const = default;
 };
 
 struct RasterKeyHash {
     size_t operator()(const RasterKey& k) const {
-        return qHash(quintptr(k.art)) ^ qHash(k.w) ^ (qHash(k.h) << 1) ^ (qHash(k.tint) << 2) ^ (qHash(k.clip) << 3);
+        size_t h = qHash(quintptr(k.art)) ^ qHash(k.w) ^ (qHash(k.h) << 1) ^ (qHash(k.tint) << 2);
+        for (double v : k.clip) h = h * 31 + size_t(qHash(v));
+        return h;
     }
 };
 
@@ -130,12 +132,12 @@ QSizeF Sprite::NaturalSize() const { return _data ? _data->natural : QSizeF(); }
 
 QString Sprite::Key() const { return _data ? _data->key : QString(); }
 
-QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, quint64 clipKey) const {
+QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, ClipKey clipKey) const {
     if (!_data || pixels.isEmpty()) return {};
     // Nothing rasterises beyond a phone screen's worth of pixels per side.
     pixels = pixels.boundedTo(QSize(4096, 4096));
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
-    const RasterKey key{_data.get(), pixels.width(), pixels.height(), tintKey, clip ? clipKey : 0};
+    const RasterKey key{_data.get(), pixels.width(), pixels.height(), tintKey, clip ? clipKey : ClipKey{}};
     if (const QImage* hit = Rasters().Find(key)) return *hit;
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
