@@ -332,9 +332,9 @@ QPointF Engine::ScreenPointOf(const Element* element) const {
 
 // ---- Rendering -------------------------------------------------------------------------------
 
-void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip) {
+void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip, bool snap) {
     // Skipping by drawn bounds is only safe while they are those of the last bounds pass.
-    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip);
+    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap);
 }
 
 QImage Engine::RenderToImage() { return Renderer::RenderToImage(*this); }

@@ -98,7 +98,8 @@ public:
     void UpdateLayout();
     // Draws the screen into `target`; with `screenClip` (virtual screen pixels) only what lies
     // there needs to be right, and elements drawn elsewhere are skipped.
-    void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr);
+    // With `snap` pictures may be placed at whole pixels (the window; screenshots stay exact).
+    void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
     QImage RenderToImage();
     // Called at the end of a frame that changed something on the screen; FrameDamage() is then
     // what changed, in virtual screen pixels.

@@ -1,6 +1,7 @@
 #include "engine/components/Image.h"
 
 #include "engine/render/ImageBlit.h"
+#include "engine/render/ImageCache.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ShadowCache.h"
 
@@ -20,6 +21,25 @@ QColor WithAlpha(QColor c, double alpha) {
 
 QColor MultiplyRgb(const QColor& a, const QColor& b) {
     return QColor::fromRgbF(a.redF() * b.redF(), a.greenF() * b.greenF(), a.blueF() * b.blueF(), a.alphaF() * b.alphaF());
+}
+
+// Gradient fills by look and pixel size, shared: every screen's background is the same one.
+struct GradientKey {
+    QRgb top, bottom;
+    int shape;
+    double radius; // in pixels
+    int w, h;
+    bool operator==(const GradientKey&) const = default;
+};
+struct GradientKeyHash {
+    size_t operator()(const GradientKey& k) const {
+        return qHash(k.top) ^ (qHash(k.bottom) << 1) ^ (qHash(k.shape) << 2) ^ (qHash(k.radius) << 3) ^ (qHash(k.w) << 4) ^
+               (qHash(k.h) << 5);
+    }
+};
+ImageCache<GradientKey, GradientKeyHash>& Gradients() {
+    static ImageCache<GradientKey, GradientKeyHash> cache(32 * 1024 * 1024);
+    return cache;
 }
 
 } // namespace
@@ -80,7 +100,7 @@ void Image::Paint(RenderContext& ctx) const {
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
             p.save();
             p.setOpacity(alpha);
-            BlitImage(p, QRectF(target.topLeft(), QSizeF(shadow.width() / s, shadow.height() / s)), shadow);
+            BlitImage(p, QRectF(target.topLeft(), QSizeF(shadow.width() / s, shadow.height() / s)), shadow, ctx.snap);
             p.restore();
         }
     }
@@ -125,7 +145,7 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
             const Sprite::ClipKey key{double(int(_shape) + 1), _cornerRadius * sx, r.x(), r.y(), r.width(), r.height()};
             art = _sprite.Rasterize(pixels, tint, &clip, key);
         }
-        BlitImage(p, target, art);
+        BlitImage(p, target, art, ctx.snap);
     } else {
         p.setPen(Qt::NoPen);
         if (_gradient) {
@@ -136,6 +156,14 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                            std::max(1, int(std::lround(rect.height() * ctx.pixelScale))));
             const quint64 key = (quint64(top.rgba()) << 32) ^ quint64(bottom.rgba()) ^ (quint64(int(_shape)) << 61) ^
                                 (quint64(std::lround(_cornerRadius * 8)) << 40);
+            const GradientKey shared{top.rgba(), bottom.rgba(), int(_shape), _cornerRadius * px.width() / rect.width(),
+                                     px.width(), px.height()};
+            if (_gradientImage.size() != px || _gradientKey != key) {
+                if (const QImage* hit = Gradients().Find(shared)) {
+                    _gradientImage = *hit;
+                    _gradientKey = key;
+                }
+            }
             if (_gradientImage.size() != px || _gradientKey != key) {
                 QImage img(px, QImage::Format_ARGB32_Premultiplied);
                 img.fill(Qt::transparent);
@@ -149,11 +177,11 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                 const double s = px.width() / rect.width();
                 g.drawPath(ShapePath(_shape, _cornerRadius * s, QRectF(0, 0, px.width(), px.height())));
                 g.end();
-                _gradientImage = img;
+                _gradientImage = Gradients().Insert(shared, img);
                 _gradientKey = key;
             }
             p.setOpacity(ctx.opacity * Tint().alphaF());
-            BlitImage(p, rect, _gradientImage);
+            BlitImage(p, rect, _gradientImage, ctx.snap);
             p.restore();
             return;
         } else {

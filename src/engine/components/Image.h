@@ -62,6 +62,8 @@ public:
 
 protected:
     std::unique_ptr<Component> Clone() const override;
+    // A hidden image lets go of its gradient's picture (the shared cache may keep it).
+    void OnDisable() override { _gradientImage = QImage(); }
 
 private:
     void PaintFill(RenderContext& context, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,

@@ -265,7 +265,7 @@ void Text::Paint(RenderContext& ctx) const {
             _rasterRegion = region;
         }
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        BlitImage(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster);
+        BlitImage(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster, ctx.snap);
         p.setOpacity(1);
     }
     if (caret && _caretColor.alpha() > 0) {

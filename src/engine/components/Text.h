@@ -59,6 +59,8 @@ public:
 
 protected:
     std::unique_ptr<Component> Clone() const override;
+    // A hidden text lets go of its picture: a view not shown holds no pixels.
+    void OnDisable() override { _raster = QImage(); _rasterGeneration = 0; }
 
 private:
     struct Layout {

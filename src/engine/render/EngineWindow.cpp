@@ -101,7 +101,7 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
         p.setClipRect(r);
         p.fillRect(r, Qt::black);
         const QRegion screen = DeviceToScreen(QRegion(r));
-        _engine.Render(p, target, &screen);
+        _engine.Render(p, target, &screen, true);
     }
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);

@@ -12,12 +12,14 @@ namespace engine {
 // device and the image is already at the target's device size, it is copied at a whole-pixel
 // position, which is many times faster than the filtered path a fractional position takes
 // (and that path fans out to threads for a tall image). The device's pixel ratio (a scaled
-// window) counts: the copy is made in device pixels.
-inline void BlitImage(QPainter& p, const QRectF& target, const QImage& image) {
+// window) counts: the copy is made in device pixels. With `snap` (the window), a picture
+// drawn unrotated within a pixel of its size is copied too, at the nearest whole pixel.
+inline void BlitImage(QPainter& p, const QRectF& target, const QImage& image, bool snap = false) {
     const QTransform d = p.deviceTransform();
-    if (d.type() <= QTransform::TxTranslate) {
+    const double tolerance = snap ? 1.0 : 0.01;
+    if (d.type() <= (snap ? QTransform::TxScale : QTransform::TxTranslate)) {
         const QRectF dev = d.mapRect(target);
-        if (std::abs(dev.width() - image.width()) < 0.01 && std::abs(dev.height() - image.height()) < 0.01) {
+        if (std::abs(dev.width() - image.width()) < tolerance && std::abs(dev.height() - image.height()) < tolerance) {
             const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
             p.save();
             p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));

@@ -19,6 +19,7 @@ struct RenderContext {
     double opacity = 1;       // accumulated canvas-group alpha
     double pixelScale = 1;    // device pixels per element unit (for caches of rasterised art)
     double time = 0;          // unscaled seconds, for blinking carets
+    bool snap = false;        // pictures may go to whole pixels (the window; screenshots stay exact)
 };
 
 } // namespace engine

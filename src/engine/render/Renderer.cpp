@@ -26,6 +26,7 @@ struct Pass {
     double time;
     const QRegion* screenClip = nullptr; // skip subtrees drawn outside it (screen pixels)
     QTransform base;                     // the painter's own transform, under everything
+    bool snap = false;                   // see RenderContext::snap
     int maskDepth = 0;                   // soft masks being drawn around this pass
 };
 
@@ -154,6 +155,7 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     ctx.opacity = opacity;
     ctx.pixelScale = std::hypot(device.m11(), device.m12());
     ctx.time = pass.time;
+    ctx.snap = pass.snap;
 
     for (int i = 0; i < e->ComponentCount(); ++i) {
         const Component* c = e->ComponentAt(i);
@@ -243,7 +245,7 @@ void Renderer::UpdateBounds(Engine& engine, std::uint64_t generation, const std:
     BoundsOf(pass, engine.Root(), QTransform(), Rect(), 1.0, false);
 }
 
-void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip) {
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap) {
     engine.UpdateLayout();
     const double k = target.width() / Screen::Width();
     p.save();
@@ -259,6 +261,7 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
     pass.time = engine.Clock().UnscaledTime();
     pass.screenClip = screenClip;
     pass.base = p.transform();
+    pass.snap = snap;
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // Within the region being repainted, if any.
     p.setClipRect(device, Qt::IntersectClip);
