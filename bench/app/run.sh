@@ -4,7 +4,10 @@
 #     headless) beside a bare Qt raster window of the phone's size, alternating rounds;
 #  2. resident memory: at the first frame, after start-up against the reference server, with
 #     each screen shown, and during a 12-player game once the screens allow it;
-#  3. the frame cost of each screen: ticks at 60 Hz on the hand clock, alone and with the paint.
+#  3. the frame cost of each screen: ticks at 60 Hz on the hand clock, alone and with the paint;
+#  4. with a real window at phone size (xvfb-run, QT_SCALE_FACTOR=3.0867: 1284x2778 device
+#     pixels): a still screen's CPU and paints, and a 12-player game's frame figures with the
+#     client pinned to two cores (frames.js).
 # Builds its own Release tree without sanitizers (figures from a sanitizer build mean nothing).
 #   bench/app/run.sh [ROUNDS]          (default 7)
 set -euo pipefail
@@ -27,3 +30,8 @@ echo
 echo "== frame cost of each screen (60 Hz hand clock; tick = behaviours, routines, tweens, layout;"
 echo "   tick+paint adds drawing the phone screen into a 1284x2778 image; budget per frame 16667 us)"
 "$BUILD/bench/app/app_frame_bench" --benchmark_min_time=0.5 2>/dev/null
+
+echo
+echo "== with a window at phone size (xvfb-run, QT_SCALE_FACTOR=3.0867): a still screen, a 12-player game on 2 cores"
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1400x2900x24" \
+  node "$ROOT/bench/app/frames.js" "$BUILD/whovote" "${WHOVOTE_BENCH_CPUS:-0,1}" 10
