@@ -86,7 +86,7 @@ void Engine::Tick(double deltaTime) {
 double Engine::NextFrameIn() const {
     constexpr double NEVER = std::numeric_limits<double>::infinity();
     if (_dirtySeen || _tweens.ActiveCount() > 0) return 0;
-    double next = _routines.NextDueIn();
+    double next = std::min(_routines.NextDueIn(), _input.NextFrameIn());
     for (const Component* c : _registry) {
         if (next <= 0) return 0;
         if (!c || !c->IsActiveAndEnabled()) continue;

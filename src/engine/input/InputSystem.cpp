@@ -9,7 +9,9 @@
 #include "engine/components/SoftMask.h"
 #include "engine/input/PointerHandlers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -137,6 +139,11 @@ void InputSystem::PointerMove(QPointF screen) {
 bool InputSystem::LongPressDue() const {
     return _down && !_dragging && _longPressHandler.Get() &&
            _pressTime.msecsTo(_engine.NowUtc()) >= LONG_PRESS_SECONDS * 1000;
+}
+
+double InputSystem::NextFrameIn() const {
+    if (!_down || _dragging || !_longPressHandler.Get()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, LONG_PRESS_SECONDS - _pressTime.msecsTo(_engine.NowUtc()) / 1000.0);
 }
 
 void InputSystem::Update() {

@@ -42,6 +42,8 @@ public:
     bool SecondaryClick(QPointF screen);
     // Called by the engine every frame: a press held long enough becomes a long press.
     void Update();
+    // Seconds until a press held still becomes a long press; infinity when none can.
+    double NextFrameIn() const;
     // Drops the current press without a click (the window lost focus).
     void Cancel();
     bool IsPointerDown() const { return _down; }

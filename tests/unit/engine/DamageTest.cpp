@@ -3,6 +3,7 @@
 #include "engine/components/CanvasGroup.h"
 #include "engine/components/Image.h"
 #include "engine/components/InputField.h"
+#include "engine/components/LongPress.h"
 #include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
 #include "engine/components/Trail.h"
@@ -323,6 +324,21 @@ TEST_F(DamageTest, AFocusedFieldWakesTheClockForItsCaretOnly) {
     EXPECT_EQ(log->paints, 0);
     engine->Advance(1.0 / 60);
     EXPECT_EQ(log->paints, 1);
+}
+
+TEST_F(DamageTest, APressHeldStillWakesTheClockWhenItBecomesALongPress) {
+    Element* pill = Box(Root(), "pill", {0, 0}, {400, 120});
+    pill->AddComponent<Image>();
+    int longPresses = 0;
+    pill->AddComponent<LongPress>()->OnLongPress.AddListener([&](Vector2) { ++longPresses; });
+    engine->Advance(0.1);
+    engine->Input().PointerDown(engine->ScreenPointOf(pill));
+    engine->Advance(0.2);
+    EXPECT_NEAR(engine->NextFrameIn(), InputSystem::LONG_PRESS_SECONDS - 0.2, 0.02);
+    engine->Advance(InputSystem::LONG_PRESS_SECONDS - 0.2 + 1.0 / 60);
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_EQ(engine->NextFrameIn(), NEVER) << "the press is spent";
+    engine->Input().PointerUp(engine->ScreenPointOf(pill));
 }
 
 TEST(FrameClockTest, ASleepingClockFollowsRealTimeSoWaitsBegunBetweenFramesCountFromThen) {
