@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -15,6 +17,13 @@
 #include "net/socketio/Manager.h"
 
 using json = socketio::Json;
+
+// CPU seconds (user + system) the process has used.
+static double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -39,6 +48,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     int sent = 0;
     int received = 0;
+    double cpuStart = 0;
 
     std::function<void()> next = [&] {
         if (sent == count + warmup) {
@@ -47,6 +57,7 @@ int main(int argc, char** argv) {
             for (double r : rtts) sum += r;
             const json out = {{"client", "whovote"}, {"mode", "rtt"}, {"count", rtts.size()},
                               {"median_us", rtts[rtts.size() / 2]}, {"p95_us", rtts[rtts.size() * 95 / 100]},
+                              {"p99_us", rtts[rtts.size() * 99 / 100]},
                               {"mean_us", sum / static_cast<double>(rtts.size())}};
             std::printf("%s\n", out.dump().c_str());
             QCoreApplication::exit(0);
@@ -64,8 +75,9 @@ int main(int argc, char** argv) {
     s.On("flood", [&](const socketio::Event& e) { received += static_cast<int>(e.args.size()); });
     s.On("flood_done", [&](const socketio::Event&) {
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        const double cpu = CpuSeconds() - cpuStart;
         const json out = {{"client", "whovote"}, {"mode", "flood"}, {"count", received},
-                          {"events_per_s", received / seconds}};
+                          {"events_per_s", received / seconds}, {"cpu_us_per_event", cpu * 1e6 / std::max(1, received)}};
         std::printf("%s\n", out.dump().c_str());
         QCoreApplication::exit(received == count ? 0 : 1);
     });
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
             next();
         } else {
             clock.start();
+            cpuStart = CpuSeconds();
             s.EmitArgs("flood", json::array({count, {{"userId", "a1b2c3d4_e5f6"}, {"votedTo", "f6e5d4c3_b2a1"}}}));
         }
     });

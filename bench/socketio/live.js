@@ -25,15 +25,18 @@ socket.on('connect', async () => {
     }
     rtts.sort((a, b) => a - b);
     done({ count: rtts.length, median_us: rtts[rtts.length >> 1], p95_us: rtts[Math.floor(rtts.length * 0.95)],
+      p99_us: rtts[Math.floor(rtts.length * 0.99)],
       mean_us: rtts.reduce((a, b) => a + b, 0) / rtts.length });
   } else {
     let received = 0;
     socket.on('flood', (...args) => { received += args.length; });
     socket.on('flood_done', () => {
       const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
-      done({ count: received, events_per_s: received / seconds });
+      const cpu = process.cpuUsage(cpu0);
+      done({ count: received, events_per_s: received / seconds, cpu_us_per_event: (cpu.user + cpu.system) / Math.max(1, received) });
     });
     const t0 = process.hrtime.bigint();
+    const cpu0 = process.cpuUsage();
     socket.emit('flood', count, { userId: 'a1b2c3d4_e5f6', votedTo: 'f6e5d4c3_b2a1' });
   }
 });

@@ -45,11 +45,15 @@ const rows = fs.readFileSync(process.argv[2], 'utf8').trim().split('\n').map((l)
 const med = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[s.length >> 1]; };
 const pick = (client, mode, key) => med(rows.filter((r) => r.client === client && r.mode === mode).map((r) => r[key]));
 const f = (x, d = 1) => x.toFixed(d);
-const o = { rtt: pick('whovote', 'rtt', 'median_us'), p95: pick('whovote', 'rtt', 'p95_us'), eps: pick('whovote', 'flood', 'events_per_s') };
-const j = { rtt: pick('socket.io-client', 'rtt', 'median_us'), p95: pick('socket.io-client', 'rtt', 'p95_us'), eps: pick('socket.io-client', 'flood', 'events_per_s') };
+const fig = (c) => ({ rtt: pick(c, 'rtt', 'median_us'), p95: pick(c, 'rtt', 'p95_us'), p99: pick(c, 'rtt', 'p99_us'),
+  eps: pick(c, 'flood', 'events_per_s'), cpu: pick(c, 'flood', 'cpu_us_per_event') });
+const o = fig('whovote');
+const j = fig('socket.io-client');
 console.log('                          whovote   socket.io-client   ratio (ours/theirs)');
 console.log(`rtt median (us)        ${f(o.rtt).padStart(10)} ${f(j.rtt).padStart(18)}   ${f(o.rtt / j.rtt, 2)}`);
 console.log(`rtt p95 (us)           ${f(o.p95).padStart(10)} ${f(j.p95).padStart(18)}   ${f(o.p95 / j.p95, 2)}`);
+console.log(`rtt p99 (us)           ${f(o.p99).padStart(10)} ${f(j.p99).padStart(18)}   ${f(o.p99 / j.p99, 2)}`);
 console.log(`flood (events/s)       ${f(o.eps, 0).padStart(10)} ${f(j.eps, 0).padStart(18)}   ${f(o.eps / j.eps, 2)}`);
+console.log(`flood CPU (us/event)   ${f(o.cpu, 2).padStart(10)} ${f(j.cpu, 2).padStart(18)}   ${f(o.cpu / j.cpu, 2)}   (user + system, getrusage / process.cpuUsage)`);
 JS
 rm -f "$RESULTS"
