@@ -38,7 +38,7 @@ struct GradientKeyHash {
     }
 };
 ImageCache<GradientKey, GradientKeyHash>& Gradients() {
-    static ImageCache<GradientKey, GradientKeyHash> cache(32 * 1024 * 1024);
+    static ImageCache<GradientKey, GradientKeyHash> cache(16 * 1024 * 1024);
     return cache;
 }
 

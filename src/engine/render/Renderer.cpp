@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace engine {
@@ -31,18 +32,26 @@ struct Pass {
 };
 
 // Layer and mask images of soft masks, one pair per nesting level, reused from frame to frame
-// (grown to the largest masked area, at most the screen): allocating two screen-sized images
-// per masked element per frame was most of a masked screen's paint.
+// (grown to the largest masked area up to MAX_POOLED bytes each; a larger area gets images of
+// its own for the frame): allocating two images per masked element per frame was most of a
+// masked screen's paint.
 struct MaskBuffers {
     QImage layer, mask;
 };
-std::vector<MaskBuffers>& MaskPool() {
-    static std::vector<MaskBuffers> pool;
+constexpr qsizetype MAX_POOLED = 4 * 1024 * 1024;
+// A deque: a mask inside a mask adds a level while the outer one's images are in use.
+std::deque<MaskBuffers>& MaskPool() {
+    static std::deque<MaskBuffers> pool;
     return pool;
 }
-QImage& Scratch(QImage& buffer, QSize size) {
-    if (buffer.width() < size.width() || buffer.height() < size.height())
-        buffer = QImage(size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
+QImage& Scratch(QImage& buffer, QImage& own, QSize size) {
+    if (buffer.width() >= size.width() && buffer.height() >= size.height()) return buffer;
+    const QSize grown = size.expandedTo(buffer.size());
+    if (qsizetype(grown.width()) * grown.height() * 4 > MAX_POOLED) {
+        own = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        return own;
+    }
+    buffer = QImage(grown, QImage::Format_ARGB32_Premultiplied);
     return buffer;
 }
 void ClearArea(QImage& image, QSize size) {
@@ -77,7 +86,8 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
     auto& pool = MaskPool();
     if (int(pool.size()) <= pass.maskDepth) pool.resize(size_t(pass.maskDepth) + 1);
     const QSize size = bounds.size();
-    QImage& layer = Scratch(pool[size_t(pass.maskDepth)].layer, size);
+    QImage ownLayer, ownMask;
+    QImage& layer = Scratch(pool[size_t(pass.maskDepth)].layer, ownLayer, size);
     ClearArea(layer, size);
     const QTransform shift = QTransform::fromTranslate(-bounds.x(), -bounds.y());
     {
@@ -92,7 +102,7 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
         inner.maskDepth = pass.maskDepth + 1;
         DrawChildren(inner, lp, e, world, rect, opacity);
 
-        QImage& mask = Scratch(pool[size_t(pass.maskDepth)].mask, size);
+        QImage& mask = Scratch(pool[size_t(pass.maskDepth)].mask, ownMask, size);
         ClearArea(mask, size);
         {
             QPainter mp(&mask);

@@ -28,7 +28,7 @@ struct KeyHash {
 };
 
 // A card whose size is tweened makes a new shadow every frame: those go first.
-constexpr qsizetype MAX_BYTES = 16 * 1024 * 1024;
+constexpr qsizetype MAX_BYTES = 8 * 1024 * 1024;
 ImageCache<Key, KeyHash>& Cache() {
     static ImageCache<Key, KeyHash> cache(MAX_BYTES);
     return cache;

@@ -41,7 +41,7 @@ public:
     static int ParseCount();
     // Bytes the rasterised sizes hold now, and the budget they stay within.
     static qsizetype CachedBytes();
-    static constexpr qsizetype CACHE_BUDGET = 40 * 1024 * 1024;
+    static constexpr qsizetype CACHE_BUDGET = 24 * 1024 * 1024;
 
     struct Data; // the parsed art, shared by copies and by loads of the same file
 
