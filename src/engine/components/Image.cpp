@@ -1,5 +1,6 @@
 #include "engine/components/Image.h"
 
+#include "engine/Engine.h"
 #include "engine/render/ImageBlit.h"
 #include "engine/render/ImageCache.h"
 #include "engine/render/RenderContext.h"
@@ -89,18 +90,23 @@ void Image::Paint(RenderContext& ctx) const {
     const bool outline = _outlineWidth > 0 && _outlineColor.alpha() > 0 && ctx.opacity > 0;
     if (alpha <= 0.0 && !outline) return;
 
+    const bool moving = Moving(ctx, rect.size());
     if (_shadow) {
-        const double s = std::max(ctx.pixelScale, 1e-6);
+        const double s = std::max(moving ? Bucket(ctx.pixelScale) : ctx.pixelScale, 1e-6);
         const double radius = _shape == ImageShape::Pill || _shape == ImageShape::Circle
                                   ? std::min(rect.width(), rect.height()) / 2
                                   : (_shape == ImageShape::RoundedRect ? _cornerRadius : 0);
-        const QImage shadow = ShadowCache::Get(rect.size() * s, radius * s, _shadow->blur * s, _shadow->color);
+        // While the size moves, a few sizes (whole 16 pixels) are blurred, stretched to fit.
+        QSizeF px = rect.size() * s;
+        if (moving) px = QSizeF(std::ceil(px.width() / 16) * 16, std::ceil(px.height() / 16) * 16);
+        const QImage shadow = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color);
         if (!shadow.isNull()) {
             const double pad = (std::lround(_shadow->blur * s) + 2) / s;
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
             p.save();
             p.setOpacity(alpha);
-            BlitImage(p, QRectF(target.topLeft(), QSizeF(shadow.width() / s, shadow.height() / s)), shadow, ctx.snap);
+            const QSizeF drawn = moving ? target.size() : QSizeF(shadow.width() / s, shadow.height() / s);
+            BlitImage(p, QRectF(target.topLeft(), drawn), shadow, ctx.snap);
             p.restore();
         }
     }
@@ -108,12 +114,30 @@ void Image::Paint(RenderContext& ctx) const {
     QRectF fillRect = rect;
     if (_fillAmount < 1) fillRect.setWidth(rect.width() * _fillAmount);
     const QPainterPath shape = ShapePath(rect);
-    if (alpha > 0 && fillRect.width() > 0) PaintFill(ctx, rect, fillRect, shape, color, alpha);
+    if (alpha > 0 && fillRect.width() > 0) PaintFill(ctx, rect, fillRect, shape, color, alpha, moving);
     if (outline) PaintOutline(ctx, rect);
 }
 
+double Image::Bucket(double scale) {
+    // Eighth-octave steps at or above: a pop from 0.8 to 1 passes three of them.
+    return std::exp2(std::ceil(std::log2(std::max(scale, 1e-3)) * 8) / 8);
+}
+
+bool Image::Moving(const RenderContext& ctx, QSizeF size) const {
+    // Decided once per frame (the window may paint an element in several rectangles).
+    const std::uint64_t frame = ctx.engine ? ctx.engine->Clock().FrameCount() : 0;
+    if (frame == _decidedFrame && _decidedFrame != 0) return _moving;
+    const QSizeF px = size * ctx.pixelScale;
+    _moving = _decidedFrame != 0 && frame == _decidedFrame + 1 && px != _paintedPixels;
+    _decidedFrame = frame;
+    _paintedPixels = px;
+    // Drawn from a nearby size: once it rests, the next frame draws it exactly.
+    if (_moving) MarkDirty();
+    return _moving;
+}
+
 void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,
-                      const QColor& color, double alpha) const {
+                      const QColor& color, double alpha, bool moving) const {
     QPainter& p = *ctx.painter;
     p.save();
     p.setOpacity(alpha);
@@ -127,8 +151,10 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                 target = QRectF(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
             }
         }
-        const QSize pixels(std::max(1, int(std::lround(target.width() * ctx.pixelScale))),
-                           std::max(1, int(std::lround(target.height() * ctx.pixelScale))));
+        // While its size moves, the art is rasterised at a few scales and stretched to fit.
+        const double artScale = moving ? Bucket(ctx.pixelScale) : ctx.pixelScale;
+        const QSize pixels(std::max(1, int(std::lround(target.width() * artScale))),
+                           std::max(1, int(std::lround(target.height() * artScale))));
         const QColor tint(color.red(), color.green(), color.blue());
         QImage art;
         if (_shape == ImageShape::Rect) {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -67,7 +68,11 @@ protected:
 
 private:
     void PaintFill(RenderContext& context, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,
-                   const QColor& color, double alpha) const;
+                   const QColor& color, double alpha, bool moving) const;
+    // Whether its pixel size changed since the frame before (a scale or size tween): its art
+    // and shadow then come from a few cached sizes instead of a new one per frame.
+    bool Moving(const RenderContext& context, QSizeF size) const;
+    static double Bucket(double scale);
     void PaintOutline(RenderContext& context, const QRectF& rect) const;
 
     Sprite _sprite;
@@ -80,6 +85,9 @@ private:
     std::optional<ShadowStyle> _shadow;
     double _fillAmount = 1;
     mutable QImage _gradientImage;
+    mutable std::uint64_t _decidedFrame = 0;
+    mutable bool _moving = false;
+    mutable QSizeF _paintedPixels;
     mutable quint64 _gradientKey = 0;
 };
 
