@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Screen.h"
+#include "engine/render/FocusRing.h"
 #include "engine/render/Renderer.h"
 
 #include <QElapsedTimer>
@@ -145,6 +146,14 @@ void Engine::ComputeDamage() {
         _drawnViewport = _camera.Viewport();
         _drawnBackground = _camera.BackgroundColor();
         MarkAllDirty();
+    }
+    // The focus ring is drawn over the tree: where it was and where it is now.
+    const QRect ring = FocusRing::ScreenBounds(*this);
+    if (ring != _drawnRing) {
+        AddDamage(_drawnRing);
+        AddDamage(ring);
+        _drawnRing = ring;
+        _dirtySeen = true;
     }
     if (!_dirtySeen) return;
     Renderer::UpdateBounds(*this, _damageGeneration, [this](const QRect& r) { AddDamage(r); });

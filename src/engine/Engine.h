@@ -157,6 +157,7 @@ private:
     QSize _drawnScreen;
     Rect _drawnViewport;
     QColor _drawnBackground;
+    QRect _drawnRing;
     FramePhase _phase = FramePhase::Idle;
     int _iterating = 0;
     int _inputDepth = 0;

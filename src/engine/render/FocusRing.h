@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPainter>
+#include <QRect>
 #include <QTransform>
 
 namespace engine {
@@ -17,7 +18,18 @@ public:
     static constexpr double INNER_WIDTH = 8;
     static constexpr double GAP = 18;
 
-    static void Paint(Engine& engine, QPainter& painter, const QTransform& worldToDevice);
+    // `worldToDevice` maps to device pixels; `base` is the painter's own transform under it.
+    static void Paint(Engine& engine, QPainter& painter, const QTransform& worldToDevice, const QTransform& base = {});
+    // The virtual screen pixels the ring covers now; empty while it is not shown.
+    static QRect ScreenBounds(Engine& engine);
+
+private:
+    struct Geometry {
+        QRectF box, outerBox;
+        double radius = 0, outer = 0, inner = 0;
+        bool round = false;
+    };
+    static Geometry Measure(Engine& engine, const QTransform& worldToDevice);
 };
 
 } // namespace engine

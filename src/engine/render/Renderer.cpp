@@ -276,7 +276,7 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
     // Within the region being repainted, if any.
     p.setClipRect(device, Qt::IntersectClip);
     DrawElement(pass, p, engine.Root(), QTransform(), Rect(), 1.0);
-    FocusRing::Paint(engine, p, pass.worldToDevice);
+    FocusRing::Paint(engine, p, pass.worldToDevice, pass.base);
     p.restore();
 }
 
