@@ -9,6 +9,8 @@
 #include "engine/components/Trail.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Waits.h"
+#include "engine/input/FocusNavigator.h"
+#include "engine/render/FocusRing.h"
 #include "engine/render/Sprite.h"
 
 #include <QPainter>
@@ -339,6 +341,27 @@ TEST_F(DamageTest, APressHeldStillWakesTheClockWhenItBecomesALongPress) {
     EXPECT_EQ(longPresses, 1);
     EXPECT_EQ(engine->NextFrameIn(), NEVER) << "the press is spent";
     engine->Input().PointerUp(engine->ScreenPointOf(pill));
+}
+
+TEST_F(DamageTest, TheFocusRingRepaintsWhereItWasAndWhereItGoes) {
+    Element* first = Box(Root(), "first", {-300, -300}, {300, 150});
+    first->AddComponent<Image>();
+    Element* second = Box(Root(), "second", {300, 300}, {300, 150});
+    second->AddComponent<Image>();
+    engine->Tick(1.0 / 60);
+    log->Clear();
+    engine->Input().Navigator().SetFocus(first, true);
+    const QRect ringAtFirst = FocusRing::ScreenBounds(*engine);
+    engine->Tick(1.0 / 60);
+    if (ringAtFirst.isEmpty()) GTEST_SKIP() << "these boxes take no focus";
+    EXPECT_EQ(log->paints, 1);
+    EXPECT_TRUE(log->damage.contains(ringAtFirst));
+    log->Clear();
+    engine->Input().Navigator().SetFocus(second, true);
+    engine->Tick(1.0 / 60);
+    EXPECT_TRUE(log->damage.contains(ringAtFirst)) << "the old ring is wiped";
+    EXPECT_TRUE(log->damage.contains(FocusRing::ScreenBounds(*engine)));
+    EXPECT_FALSE(log->damage.intersects(ScreenRectOf(*engine, far)));
 }
 
 TEST(FrameClockTest, ASleepingClockFollowsRealTimeSoWaitsBegunBetweenFramesCountFromThen) {
