@@ -18,6 +18,8 @@ inline constexpr const char* URL_ANDROID_APP_LINK = "https://play.google.com/sto
 inline constexpr const char* URL_IOS_APP_LINK = "https://apps.apple.com/app/whovote/id0000000000";
 
 inline constexpr int MIN_PLAYER = 3;
+// The largest room the server makes: every screen that shows the room has a place for each.
+inline constexpr int MAX_ROOM_PLAYERS = 12;
 inline constexpr int MIN_NAME_LENGTH = 2;
 inline constexpr int MAX_NAME_LENGTH = 20;
 inline constexpr float CONTINUE_BUTTON_WAIT = 3.0f;

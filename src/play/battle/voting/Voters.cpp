@@ -37,6 +37,7 @@ std::int32_t ParseQuestionNumber(const std::string& text) {
 Voters* Voters::Create(Element* parent, OnlyPlayerProfile* player1, OnlyPlayerProfile* player2, Element* wire) {
     auto* grid = CustomGridLayout::Create(parent, QStringLiteral("voters"), {TILE_SIZE, TILE_SIZE});
     grid->marginLeft = grid->marginRight = grid->marginTop = grid->marginBottom = MARGIN;
+    grid->maxColumns = COLUMNS;
     grid->rectImageBG->GetComponent<Image>()->SetColor(design::veil);
     Element* root = grid->GetElement();
     root->SetActive(false);
