@@ -360,6 +360,10 @@ void SocketHandlerManager::OnPlayerJoined(const SocketJson& args) {
         return;
     }
     CustomLog::Log(std::string(TAG) + "Player Who Joined is:\nID: " + *id + ", Name: " + *name + ", Profile: " + *profile);
+    // Into the roster whatever is on screen: a join during the PIN reveal, or while no lobby
+    // listens, must not be lost. The lobby shows what it finds in the roster when it opens.
+    if (DataManager* store = DataManager::Instance)
+        if (!store->GetPlayerByID(*id)) store->AddPlayer(*id, *name, *profile);
     OnPlayerJoin.Invoke(*id, *name, *profile);
 }
 

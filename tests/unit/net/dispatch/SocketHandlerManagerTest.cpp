@@ -409,6 +409,19 @@ TEST_F(DispatchTest, PlayerJoinedNeedsAllThreeTexts) {
     EXPECT_EQ(raised, std::vector<std::string>{"OnPlayerJoin p2 Bo http://x/b.png"});
 }
 
+// A join while no lobby listens (the host's PIN reveal) still reaches the roster, once.
+TEST_F(DispatchTest, PlayerJoinedGoesIntoTheRosterWhateverIsOnScreen) {
+    data->AddPlayer(Me(), "Me", "");
+    shm.OnPlayerJoined(Args(R"([{"id":"p2","name":"Bo","profile":"http://x/b.png"}])"));
+    shm.OnPlayerJoined(Args(R"([{"id":"p2","name":"Bo again","profile":""}])"));
+    shm.OnPlayerJoined(Args(R"([{"id":"p3","name":"Cy"}])"));
+    ASSERT_EQ(data->GetPlayerCount(), 2);
+    PlayerPtr bo = data->GetPlayerByID("p2");
+    ASSERT_TRUE(bo);
+    EXPECT_EQ(bo->playerName, "Bo");
+    EXPECT_EQ(bo->playerProfileImageURL, "http://x/b.png");
+}
+
 TEST_F(DispatchTest, StartBattleSetsHostTotalAndWholeSeconds) {
     shm.OnStartBattle(Args(R"([{"owner":"h1","totalQuestions":8,"count":3,"timeLimitPerQue":15999,"users":{}}])"));
     EXPECT_EQ(data->GetHostID(), "h1");
