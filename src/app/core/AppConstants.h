@@ -23,5 +23,8 @@ inline constexpr int MAX_ROOM_PLAYERS = 12;
 inline constexpr int MIN_NAME_LENGTH = 2;
 inline constexpr int MAX_NAME_LENGTH = 20;
 inline constexpr float CONTINUE_BUTTON_WAIT = 3.0f;
+// How long the server keeps a dropped player's seat (its default): after that no reconnection
+// brings the player back, so the no-internet popup offers a way out.
+inline constexpr double SERVER_SEAT_GRACE_SECONDS = 60.0;
 
 } // namespace AppConstants

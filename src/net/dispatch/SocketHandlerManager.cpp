@@ -570,6 +570,7 @@ void SocketHandlerManager::OnPlayerLeftEvent(const SocketJson& args) {
         _services.popups->HideInfoPopup();
         _resultArrivedShown = false;
         _services.popups->HideResultArrived();
+        _services.popups->HideLoader();
         _services.popups->ShowInfoPopup("SomeoneLeftGame", "Close", [this] {
             if (_services.popups) _services.popups->HideInfoPopup();
             if (_services.navigation) _services.navigation->ShowEnterPlayerView();
@@ -592,6 +593,8 @@ void SocketHandlerManager::HandleServerError(const SocketJson& error) {
         if (code == 0 || code == -5152) return;
         IPopups* popups = _services.popups;
         if (!popups) return;
+        // Whatever request the loader waited for has failed: the popup is the answer.
+        popups->HideLoader();
         if (code == REMOVED_BY_HOST_CODE) {
             HideNoInternet();
             SetResultOut(false);

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <functional>
 
 using nlohmann::json;
 using SocketJson = SocketHandlerManager::SocketJson;
@@ -738,6 +739,37 @@ TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
         EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowEnterPlayerView"}) << error;
     }
     EXPECT_FALSE(popups.noInternet) << "404 and 423 hide the no-internet popup";
+}
+
+// An error that answers a request the loader waits for (theme tap, create, join) must not leave
+// the loader over the popup: it takes every tap, and the popup could never be closed.
+TEST_F(DispatchTest, EveryErrorPopupTakesTheLoaderAway) {
+    data->AddPlayer(Me(), "Me", "");
+    data->AddPlayer("h", "Host", "");
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"400", [&] { shm.HandleServerError(SocketJson::parse(R"({"code":400,"message":"Unknown level"})")); }},
+        {"404 guest", [&] { data->SetHostID("h"); shm.HandleServerError(SocketJson::parse(R"({"code":404})")); }},
+        {"404 host", [&] { data->SetHostID(Me()); shm.HandleServerError(SocketJson::parse(R"({"code":404})")); }},
+        {"owner left", [&] { data->SetHostID("h"); shm.OnPlayerLeftEvent(Args(R"([{"leftUser":"h","isOwner":true}])")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups.ShowLoader();
+        popups.infoVisible = false;
+        c.raise();
+        EXPECT_TRUE(popups.infoVisible);
+        EXPECT_FALSE(popups.loader);
+    }
+    // A refused send has nothing to wait for either.
+    popups.ShowLoader();
+    reachability.SetReachable(false);
+    game.EmitSocketEvent(EmitType::createBattle, nlohmann::ordered_json::object());
+    EXPECT_EQ(popups.Text(), "NoInternet");
+    EXPECT_FALSE(popups.loader);
 }
 
 // ---- Game controller's sends ---------------------------------------------------------------
