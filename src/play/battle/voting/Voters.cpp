@@ -103,6 +103,11 @@ void Voters::OnRightPlayerClick(Vector2 point) { Vote(objPlayer2, point); }
 void Voters::Vote(OnlyPlayerProfile* candidate, Vector2 point) {
     if (!_canVote || !candidate) return;
     DataManager* data = DataManager::Instance;
+    // Only a player of the room can get a vote.
+    if (!data || candidate->playerID.empty() || !data->GetPlayerByID(candidate->playerID)) {
+        CustomLog::LogWarning(TAG, "no vote for a candidate who is not in the room: " + candidate->playerID);
+        return;
+    }
     if (GameManager::Instance && data)
         GameManager::Instance->EmitSocketEvent(
             EmitType::answer, SocketPayloads::Answer(ParseQuestionNumber(data->GetQuestionNumber()), candidate->playerID,

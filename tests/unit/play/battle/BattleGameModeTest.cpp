@@ -289,7 +289,9 @@ TEST_F(BattleTest, ResultDuringTheDrawStopsIt) {
 
 namespace {
 
-TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesAndNoContinue) {
+// The host can always move the room on: a tally without an entry for a candidate shows no
+// shares, but Continue comes all the same.
+TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesButTheHostMovesOn) {
     Open(3, /*host=*/true);
     std::vector<SocketModels::Users> users(1);
     users[0].id = "p1";
@@ -298,8 +300,39 @@ TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesAndNoContinue) {
     Advance(5);
     EXPECT_TRUE(view->ResultArrived());
     EXPECT_FALSE(Visible(u"BattleGameMode/rectVoteOfPlayer1"));
-    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectVoteOfPlayer2"));
     EXPECT_FALSE(view->Timer()->IsCounting());
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
+    view->OnContinueButtonClick();
+    EXPECT_EQ(socket.Of(EmitType::changeQuestion).size(), 1u);
+}
+
+// A pair naming someone who is not in the room: no sentence with an empty name, no vote for
+// the stranger, and the host still moves on when the tally knows nothing of them.
+TEST_F(BattleTest, APairWithAPlayerNotInTheRoomCannotBeVotedForAndDoesNotStick) {
+    Build();
+    Room(3, /*host=*/true);
+    Question(3, {"p1", "ghost"});
+    app->GetViewManager().ShowBattleMode();
+    view = Find(u"BattleGameMode")->GetComponent<BattleGameMode>();
+    Advance(0.1);
+    const QString subtitle = Text(u"BattleGameMode/rectSubTitle");
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("and  ")) || subtitle.startsWith(QStringLiteral(" and"))) << subtitle.toStdString();
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("Player 1 and"))) << subtitle.toStdString();
+    Advance(VOTING_OPEN);
+    EXPECT_TRUE(view->Candidate(0)->interactable);
+    EXPECT_FALSE(view->Candidate(1)->interactable);
+    Panel()->OnRightPlayerClick(On(1)); // not even called directly
+    EXPECT_TRUE(socket.Of(EmitType::answer).empty());
+    EXPECT_TRUE(Panel()->CanVote()) << "the vote for the other candidate is still open";
+
+    std::vector<SocketModels::Users> users(1);
+    users[0].id = "p1";
+    users[0].name = "Player 1";
+    Data().SetResultData("", 0, users);
+    SocketHandlerManager::OnResultArrival.Invoke();
+    Advance(5);
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
 }
 
 TEST_F(BattleTest, AfterAReconnectionTheResultStopsEveryTweenWhereItStands) {
