@@ -121,6 +121,71 @@ TEST_F(EnterPlayerViewTest, ContinueWithoutNameOrPictureShowsItsPopup) {
     }
 }
 
+// Only white space is no name, wherever it is tested; the name around white space is what goes
+// to the room.
+TEST_F(EnterPlayerViewTest, BlankNamesAreRefusedAndWhiteSpaceAroundANameIsDropped) {
+    struct Case {
+        QString typed;
+        bool popup, choice;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), true, false, ""},
+        {QStringLiteral(" \u00A0\u3000 "), true, false, ""},
+        {QStringLiteral("  A  "), false, false, ""},
+        {QStringLiteral("  Bo  "), false, true, "Bo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Store("", "https://pics.test/me.png");
+        Build();
+        TypeName(c.typed);
+        PressContinue();
+        EXPECT_EQ(Popups().IsCommonPopupVisible(), c.popup);
+        if (c.popup) EXPECT_EQ(CommonTitle(), QString("Please Enter a Name"));
+        ASSERT_EQ(View()->IsChoicePhase(), c.choice);
+        if (c.choice) {
+            ASSERT_TRUE(Click("EnterPlayerView/rectCreateButton"));
+            auto own = Data().GetPlayerByID(Data().GetCurrentPlayerID());
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->playerName, c.sent);
+            EXPECT_EQ(PreferenceHelper::GetInstance().GetPlayerName(), c.sent);
+        }
+        app.reset();
+    }
+}
+
+// After Continue the name is settled: the field takes no more typing, and Create and Join test
+// the name as Continue does, so an emptied field never reaches the room.
+TEST_F(EnterPlayerViewTest, TheNameIsSettledAtContinueAndCreateAndJoinTestItToo) {
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "create" : "join");
+        Store("Bo", "https://pics.test/me.png");
+        Build();
+        PressContinue();
+        ASSERT_TRUE(View()->IsChoicePhase());
+        EXPECT_FALSE(View()->inputPlayerName->Interactable());
+        ASSERT_TRUE(Click("EnterPlayerView/inputPlayerName"));
+        app->GetEngine().Input().Key({KeyInput::Key::Backspace, QString()});
+        app->GetEngine().Input().TypeText(QStringLiteral("x"));
+        EXPECT_EQ(View()->inputPlayerName->GetText(), QString("Bo"));
+
+        // Emptied from elsewhere all the same: refused like at Continue.
+        View()->inputPlayerName->SetText(QStringLiteral("  "));
+        create ? View()->OnCreateButtonClicked() : View()->OnJoinButtonClick();
+        Advance(0.2);
+        EXPECT_EQ(Data().GetPlayerCount(), 0);
+        EXPECT_TRUE(Popups().IsCommonPopupVisible());
+        EXPECT_EQ(Views().CurrentViewName(), QString("EnterPlayerView"));
+
+        // Back on the screen later, the field takes typing again.
+        Views().ShowEnterPlayerView();
+        Advance(1.0);
+        EXPECT_TRUE(View()->inputPlayerName->Interactable());
+        app.reset();
+    }
+}
+
 TEST_F(EnterPlayerViewTest, SecondContinueInTheChoicePhaseDoesNothing) {
     Store("Bo", "https://pics.test/me.png");
     Build();
