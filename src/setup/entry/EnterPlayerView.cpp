@@ -488,6 +488,8 @@ bool EnterPlayerView::SetImageIfValid(const std::string& path, Image* /*image*/)
     platform::DecodedImage decoded = p->images->DecodeFile(path);
     if (!decoded.Ok()) {
         CustomLog::LogWarning(TAG, "picked picture not usable: " + decoded.error);
+        // The picker has closed: without a word the player would not know why nothing happened.
+        if (CommonView* popups = Popups()) popups->ShowInfoPopup("PICTURE_REFUSED", "Close");
         return false;
     }
     if (!StartRoutine(CropStep(decoded.image)).IsRunning()) return false;

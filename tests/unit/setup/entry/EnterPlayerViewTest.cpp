@@ -5,6 +5,8 @@
 #include "setup/entry/EnterPlayerView.h"
 #include "setup/entry/ImageCropper.h"
 
+#include <QFile>
+
 using namespace engine;
 
 namespace {
@@ -404,6 +406,48 @@ TEST_F(EnterPlayerUploadTest, PickOfAMissingFileIsRefused) {
     Advance(0.1);
     EXPECT_FALSE(View()->Cropper()->IsOpen());
     EXPECT_EQ(View()->ProfileImagePath(), "");
+}
+
+// Every refused picture, from the gallery or the camera, tells the player why in a popup
+// that closes with "Close".
+TEST_F(EnterPlayerUploadTest, EveryRefusedPictureSaysSo) {
+    auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name).toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        bool camera;
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath("none.png").toStdString(), false},
+        {"empty file", write("empty.png", QByteArray()), false},
+        {"text named .png", write("text.png", QByteArray("just some words")), false},
+        {"text from the camera", write("shot.jpg", QByteArray("not a photo")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store("Bo", "");
+        Build();
+        if (c.camera) {
+            View()->OnUploadCameraClick();
+            fake.picker.cameraPending.Answer(std::optional<std::string>(c.path));
+        } else {
+            View()->OnUploadGalleryClick();
+            fake.picker.galleryPending.Answer(std::optional<std::string>(c.path));
+        }
+        Advance(0.1);
+        EXPECT_FALSE(View()->Cropper()->IsOpen());
+        EXPECT_EQ(View()->ProfileImagePath(), "");
+        ASSERT_TRUE(Popups().IsInfoPopupVisible());
+        EXPECT_EQ(InfoText(), QString("PICTURE_REFUSED"));
+        ASSERT_TRUE(Click("CommonView/btnInfoPositive"));
+        EXPECT_FALSE(Popups().IsInfoPopupVisible());
+        app.reset();
+    }
 }
 
 TEST_F(EnterPlayerViewTest, TypingStopsAtTwentyAndLosingFocusEnablesContinue) {
