@@ -34,6 +34,8 @@ public:
     engine::Element* InternetPopup() const { return intenetPopup; }
     engine::Element* LeaveButton() const { return _btnLeaveGame; }
     void OnLeaveGameButtonClick();
+    // The way out, as the popup offers it once the seat is gone (also for looking at it).
+    void OfferLeave();
 
 protected:
     void Awake() override;
@@ -42,7 +44,6 @@ protected:
 
 private:
     void Build();
-    void OfferLeave();
 
     Services _services;
     engine::Element* intenetPopup = nullptr;
