@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { scenario, until } = require('./harness');
 const { tr } = require('./support');
-const { ENTRY, QUESTION_SCREENS, settle, hostRoom, typePin, deviceIds, toEntry } = require('./flows');
+const { ENTRY, QUESTION_SCREENS, settle, enterPlayer, hostRoom, typePin, deviceIds, toEntry } = require('./flows');
 
 test('a host and a joiner reach the lobby', async (t) => {
   await t.test('both start as players of their own and reach player entry', async (t2) => {
