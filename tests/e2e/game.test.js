@@ -88,7 +88,8 @@ test('a host with bots plays a whole game of mixed question types to the podium'
       await hostRoom(ctx, host, 'Bot Tamer');
       await until(async () => (await host.state()).players.length === 12, 'eleven bots in the roster', 60000);
       await settle(host, 90);
-      const roster = (await host.state()).players.map((p) => p.name);
+      const players = (await host.state()).players;
+      const roster = players.map((p) => p.name);
       const pills = [];
       for (let i = 1; i <= 12; i++) {
         const pill = await host.cmd('find', { path: `LobbyView/PlayerPill${i}/txtPlayerName` });
@@ -103,7 +104,6 @@ test('a host with bots plays a whole game of mixed question types to the podium'
       const places = {
         AnonymousGameMode: (i) => `AnonymousGameMode/btnVote${i}`,
         ExposedGameMode: (i) => `ExposedGameMode/playerVoteSystem/ExposedVoter${i}`,
-        BattleGameMode: (i) => `BattleGameMode/voters/OnlyPlayerProfile${i}`,
       };
       // What shows once voting is open, and what the host taps to vote.
       const open = {
@@ -125,9 +125,20 @@ test('a host with bots plays a whole game of mixed question types to the podium'
               `player ${i + 1} in the pair draw`);
         }
         await host.waitFor({ path: open[shown.view] }, 60);
-        for (let i = 0; i < 12; i++) {
-          const place = await host.cmd('find', { path: places[shown.view](i) });
-          assert.ok(place.active, `${shown.view}: a place for player ${i + 1}`);
+        if (shown.view === 'BattleGameMode') {
+          // One look at the panel: a voter tile that is not there has flown with its vote.
+          const active = new Set();
+          const walk = (node) => { active.add(node.name); for (const c of node.children || []) walk(c); };
+          walk(await host.cmd('tree', { path: 'BattleGameMode/voters' }));
+          for (let i = 0; i < 12; i++) {
+            const flown = server.log.some((l) => l.includes(`player=${players[i].id} (bot) votes`));
+            assert.ok(active.has(`OnlyPlayerProfile${i}`) || flown, `BattleGameMode: a voter tile for player ${i + 1}`);
+          }
+        } else {
+          for (let i = 0; i < 12; i++) {
+            const place = await host.cmd('find', { path: places[shown.view](i) });
+            assert.ok(place.active, `${shown.view}: a place for player ${i + 1}`);
+          }
         }
         await settle(host, 30);
         await host.click(vote[shown.view]);
