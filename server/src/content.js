@@ -112,9 +112,10 @@ class QuestionBank {
     this.decks = new Map();
   }
 
+  // Every level goes with every theme: the player may pick any theme at any level, and the
+  // pair plays the theme's questions.
   isValidChoice(level, theme) {
-    const t = this.content.themes.get(theme);
-    return Boolean(t && t.level === level && this.content.levelIds.has(level));
+    return this.content.themes.has(theme) && this.content.levelIds.has(level);
   }
 
   deck(theme, type) {

@@ -256,13 +256,39 @@ test('the host leaving closes the room; another player leaving does not', { time
   await c.next('errorRoomNotFound');
 });
 
+test('every level goes with every theme: each pair creates a room and plays', { timeout: 60000 }, async (t) => {
+  const keep = cleanup(t);
+  const catalog = require('../content/catalog.json');
+  const server = keep(await startServer(['--min-players', '1', '--questions', '2']));
+  let n = 0;
+  const played = new Set();
+  for (const level of catalog.levels) {
+    for (const theme of catalog.themes) {
+      const host = keep(await connectPlayer(server, `h${n++}`));
+      const pin = await createRoom(host, { level: level.id, theme: theme.id });
+      assert.match(pin, PIN, `${level.id} × ${theme.id}`);
+      assert.equal(host.unread('errorPacket').length, 0, `${level.id} × ${theme.id}`);
+      if (theme.level !== level.id && !played.has(level.id)) {
+        // A theme away from its own level has questions to play.
+        played.add(level.id);
+        host.emit('startBattle');
+        await host.next('startBattle');
+        const q = await host.next('question');
+        assert.equal(typeof q.que.en, 'string', `${level.id} × ${theme.id}`);
+      }
+      host.close();
+    }
+  }
+  assert.equal(played.size, catalog.levels.length);
+  assert.ok(server.alive);
+});
+
 test('an unknown level or theme gets error packet 400 and no room', { timeout: 30000 }, async (t) => {
   const keep = cleanup(t);
   const server = keep(await startServer());
   const cases = [
     { level: 'mild', theme: 'no_such_theme' },
     { level: 'no_such_level', theme: 'friends' },
-    { level: 'wild', theme: 'friends' }, // a real theme, but of another level
   ];
   for (const [i, c] of cases.entries()) {
     const p = keep(await connectPlayer(server, `p${i}`));

@@ -98,6 +98,8 @@ test('back-to-back games on one theme repeat no question until the bank is used 
     }
   }
   assert.equal(bank.isValidChoice('mild', 'friends'), true);
-  assert.equal(bank.isValidChoice('wild', 'friends'), false);
+  assert.equal(bank.isValidChoice('wild', 'friends'), true, 'a theme at another level than its own');
+  assert.equal(bank.isValidChoice('wild', 'no_such_theme'), false);
+  assert.equal(bank.isValidChoice('__proto__', 'friends'), false);
   assert.equal(bank.isValidChoice('mild', '__proto__'), false);
 });

@@ -25,7 +25,7 @@ QStringList ViewNames() {
 QStringList PopupNames() {
     return {QStringLiteral("info"),   QStringLiteral("info-two"),      QStringLiteral("info-extra"), QStringLiteral("info-seat"),
             QStringLiteral("common"), QStringLiteral("common-button"), QStringLiteral("loader"),
-            QStringLiteral("result-arrived"), QStringLiteral("no-internet")};
+            QStringLiteral("result-arrived"), QStringLiteral("no-internet"), QStringLiteral("no-internet-leave")};
 }
 
 bool IsKnownView(const QString& name) {
@@ -78,6 +78,10 @@ bool Raise(App& app, const QString& popup) {
     else if (popup == QStringLiteral("loader")) common.ShowLoader();
     else if (popup == QStringLiteral("result-arrived")) common.ShowResultArrived();
     else if (popup == QStringLiteral("no-internet")) app.GetNetworkChecker().ShowNoInternetPopup();
+    else if (popup == QStringLiteral("no-internet-leave")) {
+        app.GetNetworkChecker().ShowNoInternetPopup();
+        app.GetNetworkChecker().OfferLeave();
+    }
     else {
         std::fprintf(stderr, "whovote: --popup: no popup \"%s\"\n", qPrintable(popup));
         return false;

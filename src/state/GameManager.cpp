@@ -37,7 +37,11 @@ bool GameManager::IsInternetReachable() const {
 void GameManager::Send(EmitType eventName, const std::optional<nlohmann::ordered_json>& params) {
     if (!IsInternetReachable()) {
         CustomLog::LogWarning(TAG, std::string("No internet: dropped ") + std::string(ToEventName(eventName)));
-        if (_services.popups) _services.popups->ShowInfoPopup("NoInternet", "Close");
+        if (_services.popups) {
+            // Nothing went out, so nothing will answer: no loader waits for it.
+            _services.popups->HideLoader();
+            _services.popups->ShowInfoPopup("NoInternet", "Close");
+        }
         return;
     }
     if (!_services.socket) {
@@ -64,6 +68,20 @@ void GameManager::LeaveBattle(IQuestionTimer* busTimer) {
         [this, busTimer] { StartRoutine(LeaveBattleRoutine(busTimer)); },
         std::string("No"),
         [this] { if (_services.popups) _services.popups->HideInfoPopup(); });
+}
+
+void GameManager::LeaveAfterConnectionLost() {
+    CustomLog::Log(TAG, "Leaving after the connection was lost");
+    // Out of the game at once, so the connectivity watch raises nothing more.
+    _gameState = GameState::Menu;
+    if (_services.popups) {
+        _services.popups->HideNoInternetPopup();
+        _services.popups->HideInfoPopup();
+        _services.popups->HideLoader();
+    }
+    if (IsInternetReachable()) Send(EmitType::leaveBattle, std::nullopt);
+    if (_services.analytics) _services.analytics->SendGameExitEvent();
+    if (_services.navigation) _services.navigation->ShowEnterPlayerView();
 }
 
 engine::Routine GameManager::LeaveBattleRoutine(IQuestionTimer* busTimer) {

@@ -61,6 +61,10 @@ public:
     // The question screens' close button: asks "Do you want to exit"; "Yes" leaves the game.
     void LeaveBattle(IQuestionTimer* busTimer);
     engine::Routine LeaveBattleRoutine(IQuestionTimer* busTimer);
+    // The way out once the connection has been gone longer than the server keeps a seat: no
+    // confirmation, "leaveBattle" only when the device has a network again (offline there is
+    // nobody to tell), then player entry.
+    void LeaveAfterConnectionLost();
 
 protected:
     void Awake() override;

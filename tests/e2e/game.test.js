@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { scenario, until } = require('./harness');
 const { tr } = require('./support');
-const { ENTRY, QUESTION_SCREENS, settle, hostRoom, typePin, deviceIds, toEntry } = require('./flows');
+const { ENTRY, QUESTION_SCREENS, settle, enterPlayer, hostRoom, typePin, deviceIds, toEntry } = require('./flows');
 
 test('a host and a joiner reach the lobby', async (t) => {
   await t.test('both start as players of their own and reach player entry', async (t2) => {
@@ -76,45 +76,162 @@ test('a host with bots plays a whole game of mixed question types to the podium'
       assert.equal(states[0].connected, false, 'no socket before Create');
     });
   });
-  await t.test('Create, level and theme; the lobby fills with bots; Continue starts the game; each ' +
-    'question screen (AnonymousGameMode, ExposedGameMode, BattleGameMode as the server deals them) shows its ' +
-    'result and the host taps Continue; after the last one CeremonyView or GameOverView ends the game ' +
-    '(gameState Finish) and a screenshot of it is kept', async (t2) => {
+  await t.test('a full room of 12 (the host and 11 bots joining at the server\'s own pace, the first during the ' +
+    'PIN reveal): every player has a pill in the host\'s lobby and a place on every question screen ' +
+    '(AnonymousGameMode, ExposedGameMode, BattleGameMode), the host votes for the twelfth player where it can and ' +
+    'taps Continue after each result; the podium names players of the room', async (t2) => {
     await scenario(t2, async (ctx) => {
-      // Bots join once the PIN reveal has handed over to the lobby: a join announced before the
-      // lobby listens is not seen by it (the lobby fills its roster from those announcements).
-      const server = await ctx.server({ bots: 3, botDelay: 5000, botGap: 300, botVoteDelay: 400, questions: 3,
-        timeLimit: 6000, minPlayers: 3 });
+      // Server defaults (bot pace, time limit, minimum) but for the three questions that show
+      // each type once.
+      const server = await ctx.server({ bots: 11, botDelay: null, questions: 3 });
       const { clients: [host] } = await toEntry(ctx, server, ['bothost']);
       await hostRoom(ctx, host, 'Bot Tamer');
-      await until(async () => (await host.state()).players.length === 4, 'three bots in the lobby', 30000);
+      await until(async () => (await host.state()).players.length === 12, 'eleven bots in the roster', 60000);
+      await settle(host, 90);
+      const players = (await host.state()).players;
+      const roster = players.map((p) => p.name);
+      const pills = [];
+      for (let i = 1; i <= 12; i++) {
+        const pill = await host.cmd('find', { path: `LobbyView/PlayerPill${i}/txtPlayerName` });
+        assert.ok(pill.active, `pill ${i} in the lobby`);
+        pills.push(pill.text);
+      }
+      assert.deepEqual([...pills].sort(), [...roster].sort(), 'one pill for each player of the room');
       await host.waitFor({ path: 'LobbyView/btnContinue' }, 30);
-      await settle(host, 60);
       await host.click('LobbyView/btnContinue');
-      const screens = new Set(['AnonymousGameMode', 'ExposedGameMode', 'BattleGameMode']);
+
+      // Every player's tile on a question screen, by its element path.
+      const places = {
+        AnonymousGameMode: (i) => `AnonymousGameMode/btnVote${i}`,
+        ExposedGameMode: (i) => `ExposedGameMode/playerVoteSystem/ExposedVoter${i}`,
+      };
+      // What shows once voting is open, and what the host taps to vote.
+      const open = {
+        AnonymousGameMode: 'AnonymousGameMode/btnVote11',
+        ExposedGameMode: 'ExposedGameMode/playerVoteSystem/ExposedVoter11/btnVote',
+        BattleGameMode: 'BattleGameMode/voters/OnlyPlayerProfile11',
+      };
+      const vote = { ...open, BattleGameMode: 'BattleGameMode/profilePlayer1' };
       const seen = [];
       for (let question = 1; question <= 3; question++) {
         const shown = await until(async () => {
           const st = await host.state();
-          return screens.has(st.view) && st.gameState === 'Game' ? st : null;
-        }, `question ${question} on screen`, 60000);
+          return QUESTION_SCREENS.has(st.view) && st.gameState === 'Game' && !seen.includes(st.view) ? st : null;
+        }, `question ${question} on screen`, 90000);
         seen.push(shown.view);
+        if (shown.view === 'BattleGameMode') {
+          for (let i = 0; i < 12; i++)
+            assert.ok((await host.cmd('find', { path: `BattleGameMode/rectSelectTwoPlayer/WhoAreSelected${i}` })).active,
+              `player ${i + 1} in the pair draw`);
+        }
+        await host.waitFor({ path: open[shown.view] }, 60);
+        if (shown.view === 'BattleGameMode') {
+          // One look at the panel: a voter tile that is not there has flown with its vote.
+          const active = new Set();
+          const walk = (node) => { active.add(node.name); for (const c of node.children || []) walk(c); };
+          walk(await host.cmd('tree', { path: 'BattleGameMode/voters' }));
+          for (let i = 0; i < 12; i++) {
+            const flown = server.log.some((l) => l.includes(`player=${players[i].id} (bot) votes`));
+            assert.ok(active.has(`OnlyPlayerProfile${i}`) || flown, `BattleGameMode: a voter tile for player ${i + 1}`);
+          }
+        } else {
+          for (let i = 0; i < 12; i++) {
+            const place = await host.cmd('find', { path: places[shown.view](i) });
+            assert.ok(place.active, `${shown.view}: a place for player ${i + 1}`);
+          }
+        }
+        await settle(host, 30);
+        await host.click(vote[shown.view]);
         const button = `${shown.view}/rectContinueButton`;
-        await host.waitFor({ path: button }, 60);
+        await host.waitFor({ path: button }, 90);
         await settle(host, 30);
         await host.click(button);
         await until(async () => !(await host.cmd('find', { path: button })).visible, 'Continue taken', 20000);
       }
-      const end = await until(async () => {
-        const st = await host.state();
-        return st.view === 'CeremonyView' || st.view === 'GameOverView' ? st : null;
-      }, 'the end of the game', 60000);
-      assert.equal(end.gameState, 'Finish');
-      await settle(host, 180);
+      assert.deepEqual([...seen].sort(), ['AnonymousGameMode', 'BattleGameMode', 'ExposedGameMode']);
+      const end = await host.waitFor({ view: 'CeremonyView' }, 60);
+      assert.equal(end.state.gameState, 'Finish');
+      await settle(host, 240);
+      const named = [];
+      for (const path of ['CeremonyView/txtWinnerName', 'CeremonyView/rectRunnerUp1/txtNameRunnerUp1',
+        'CeremonyView/rectRunnerUp2/txtNameRunnerUp2']) {
+        const found = await host.cmd('find', { path });
+        if (!found.visible) continue;
+        assert.ok(roster.includes(found.text), `${path} names a player of the room: "${found.text}"`);
+        named.push(found.text);
+      }
+      assert.ok(named.length >= 1, 'the podium names its winner');
       const shot = path.join(ctx.tmp('shots'), 'end.png');
       await host.screenshot(shot);
       assert.ok(fs.statSync(shot).size > 1000);
-      t2.diagnostic(`questions played on ${seen.join(', ')}; ended on ${end.view}`);
+      t2.diagnostic(`questions played on ${seen.join(', ')}; podium: ${named.join(', ')}`);
+    });
+  });
+});
+
+// Every theme goes with every level: a theme away from its own level opens a room too.
+test('a theme from another level creates a room', async (t) => {
+  await t.test('for each level, a theme of another level: the PIN screen and the lobby, then back out', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      const catalog = require('../../server/content/catalog.json');
+      const server = await ctx.server();
+      const { clients: [host] } = await toEntry(ctx, server, ['mixer']);
+      let first = true;
+      for (const level of catalog.levels) {
+        const theme = catalog.themes.find((th) => th.level !== level.id);
+        if (first) {
+          await enterPlayer(ctx, host, 'Mixer', 'create');
+          first = false;
+        } else {
+          await host.waitFor({ view: ENTRY }, 30);
+          await settle(host, 120);
+          await host.click('EnterPlayerView/rectContinueBtn');
+          await settle(host, 60);
+          await host.click('EnterPlayerView/rectCreateButton');
+        }
+        await host.waitFor({ view: 'LevelSelectorView' }, 30);
+        await settle(host);
+        await host.click(`LevelSelectorView/level_${level.id}`);
+        await host.waitFor({ view: 'ThemeSelectorView' }, 30);
+        await settle(host, 150);
+        await host.click(`ThemeSelectorView/theme_${theme.id}`);
+        const lobby = await host.waitFor({ view: 'LobbyView' }, 60);
+        assert.match(lobby.state.roomPin, /^[A-Z2-9]{6}$/, `${level.id} × ${theme.id}`);
+        assert.equal(lobby.state.popup, null, `${level.id} × ${theme.id}: no error`);
+        await settle(host, 30);
+        await host.click('LobbyView/btnClose');
+        await host.waitFor({ popup: 'Do you want to exit' }, 20);
+        await host.click('CommonView/btnInfoPositive');
+      }
+    });
+  });
+});
+
+// A popup that comes while the loader runs is answered through its own button: the theme tap
+// without a network is refused with "NoInternet", whose "Close" leaves the theme screen working.
+test('an error while the loader runs is answered through its button', async (t) => {
+  await t.test('a theme tap without a network: "NoInternet" over no loader; "Close" closes it; with the network ' +
+    'back the next tap opens the room', async (t2) => {
+    await scenario(t2, async (ctx) => {
+      const server = await ctx.server();
+      const { clients: [host] } = await toEntry(ctx, server, ['offline']);
+      await enterPlayer(ctx, host, 'Offline', 'create');
+      await host.waitFor({ view: 'LevelSelectorView' }, 30);
+      await settle(host);
+      await host.click('LevelSelectorView/level_spicy');
+      await host.waitFor({ view: 'ThemeSelectorView' }, 30);
+      await settle(host, 150);
+      await host.cmd('network', { reachable: false });
+      await host.click('ThemeSelectorView/theme_love');
+      const refused = await host.waitFor({ popup: 'NoInternet' }, 20);
+      assert.equal(refused.state.loader, false, 'no loader under the popup');
+      assert.deepEqual(refused.state.popup.buttons, [tr('Close')]);
+      await host.click('CommonView/btnInfoPositive');
+      await until(async () => (await host.state()).popup === null, 'the popup closed');
+      assert.equal((await host.state()).view, 'ThemeSelectorView');
+      await host.cmd('network', { reachable: true });
+      await host.click('ThemeSelectorView/theme_love');
+      await host.waitFor({ view: 'LobbyView' }, 60);
     });
   });
 });

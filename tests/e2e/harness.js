@@ -86,8 +86,9 @@ async function startServer(options = {}) {
     '--bots', String(options.bots ?? 0),
     '--min-players', String(options.minPlayers ?? 3),
     '--time-limit', String(options.timeLimit ?? 20000),
-    '--questions', String(options.questions ?? 3),
-    '--bot-delay', String(options.botDelay ?? 300)];
+    '--questions', String(options.questions ?? 3)];
+  // null leaves the server's own default (3000 ms: the first bot joins during the PIN reveal).
+  if (options.botDelay !== null) args.push('--bot-delay', String(options.botDelay ?? 300));
   if (options.botGap !== undefined) args.push('--bot-gap', String(options.botGap));
   if (options.botVoteDelay !== undefined) args.push('--bot-vote-delay', String(options.botVoteDelay));
   if (options.grace !== undefined) args.push('--grace', String(options.grace));

@@ -18,8 +18,13 @@ inline constexpr const char* URL_ANDROID_APP_LINK = "https://play.google.com/sto
 inline constexpr const char* URL_IOS_APP_LINK = "https://apps.apple.com/app/whovote/id0000000000";
 
 inline constexpr int MIN_PLAYER = 3;
+// The largest room the server makes: every screen that shows the room has a place for each.
+inline constexpr int MAX_ROOM_PLAYERS = 12;
 inline constexpr int MIN_NAME_LENGTH = 2;
 inline constexpr int MAX_NAME_LENGTH = 20;
 inline constexpr float CONTINUE_BUTTON_WAIT = 3.0f;
+// How long the server keeps a dropped player's seat (its default): after that no reconnection
+// brings the player back, so the no-internet popup offers a way out.
+inline constexpr double SERVER_SEAT_GRACE_SECONDS = 60.0;
 
 } // namespace AppConstants

@@ -57,9 +57,21 @@ void PreferenceHelper::SetReducedMotion(bool value) { SaveBoolPref(PREF_REDUCED_
 bool PreferenceHelper::IsReducedMotion() const { return GetBoolPref(PREF_REDUCED_MOTION, false); }
 void PreferenceHelper::SetLanguage(const std::string& language) { SetText(PREF_LANG_APP, language); }
 
+bool PreferenceHelper::IsGameLanguage(std::string_view code) {
+    static constexpr std::string_view CODES[] = {"da", "de", "en", "es", "fi", "fr", "it", "nb", "nl", "pt", "sv"};
+    return std::find(std::begin(CODES), std::end(CODES), code) != std::end(CODES);
+}
+
 std::string PreferenceHelper::GetLanguage() const {
     if (_store) {
-        if (auto stored = _store->GetString(PREF_LANG_APP)) return *stored;
+        if (auto stored = _store->GetString(PREF_LANG_APP)) {
+            if (IsGameLanguage(*stored)) return *stored;
+            // A hand-edited or foreign value: the device's language stands in, said once.
+            if (_reportedLanguage != *stored)
+                CustomLog::LogWarning(TAG, "stored language \"" + stored->substr(0, 40) +
+                                               "\" is not one of the game's; using the device language");
+            _reportedLanguage = *stored;
+        }
     }
     return GetSystemLanguage();
 }

@@ -35,7 +35,9 @@ public:
     void SetVibrationAllowed(bool value);
     bool IsVibrationAllowed() const;
     void SetLanguage(const std::string& language);
+    // The stored language when it is one of the game's eleven, else the device's.
     std::string GetLanguage() const;
+    static bool IsGameLanguage(std::string_view code);
     void SetGamePin(const std::string& pin);
     std::string GetGamePin() const;
     void SetSoundOn(bool value);
@@ -63,4 +65,5 @@ private:
     void SetText(const char* key, const std::string& value);
 
     platform::IPreferences* _store = nullptr;
+    mutable std::string _reportedLanguage; // the out-of-domain value last logged
 };

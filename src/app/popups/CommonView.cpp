@@ -121,13 +121,14 @@ QString CommonView::Tr(const std::string& key, const platform::TermParams& param
 
 void CommonView::Build() {
     Element* root = GetElement();
-    // Lowest to highest: the host notes, the result-arrived overlay, the info popup, the error
-    // card, and the loader over everything while a request runs.
+    // Lowest to highest: the host notes, the result-arrived overlay, the loader, the info popup
+    // and the error card. A popup that needs an answer is never under the loader, which takes
+    // every tap.
     BuildHostNotes(root);
     BuildResultArrived(root);
+    BuildLoader(root);
     BuildInfoPopup(root);
     BuildCommonPopup(root);
-    BuildLoader(root);
 }
 
 void CommonView::BuildInfoPopup(Element* root) {

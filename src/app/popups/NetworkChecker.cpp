@@ -1,6 +1,9 @@
 #include "app/popups/NetworkChecker.h"
 
+#include "app/core/AppConstants.h"
 #include "app/core/CustomLog.h"
+#include "app/popups/CommonView.h"
+#include "engine/components/Button.h"
 #include "engine/Engine.h"
 #include "engine/design/UiKit.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +25,7 @@ constexpr double ICON_DISC = 260;
 constexpr double ICON_SIZE = 150;
 constexpr double SPINNER_SIZE = 96;
 constexpr double PADDING = 64;
+constexpr double LEAVE_ROOM = 140; // the card grows by this when it offers the way out
 
 QColor WithAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -96,6 +100,15 @@ void NetworkChecker::Build() {
     spinner->SetPreserveAspect(true);
     spinner->SetColor(design::primary);
 
+    _btnLeaveGame = UiKit::MakeButton(_rectCard, QStringLiteral("btnLeaveGame"), QString(),
+                                      design::ButtonStyle{design::danger, design::inkOnDark});
+    _btnLeaveGame->SetAnchors({0, 0}, {1, 0});
+    _btnLeaveGame->SetPivot({0.5, 0});
+    _btnLeaveGame->SetSizeDelta({-2 * PADDING, design::buttonHeight});
+    _btnLeaveGame->SetAnchoredPosition({0, PADDING});
+    _btnLeaveGame->GetComponent<Button>()->OnClick.AddListener([this] { OnLeaveGameButtonClick(); });
+    _btnLeaveGame->SetActive(false);
+
     intenetPopup = popup;
     popup->SetActive(false);
 }
@@ -113,6 +126,28 @@ void NetworkChecker::Update() {
     if (game->GetGameState() == GameState::Game && !_services.reachability->IsInternetReachable() &&
         !intenetPopup->ActiveSelf())
         ShowNoInternetPopup();
+    if (intenetPopup->ActiveSelf() && !_btnLeaveGame->ActiveSelf() &&
+        GetEngine()->Clock().UnscaledTime() - _shownAt >= AppConstants::SERVER_SEAT_GRACE_SECONDS)
+        OfferLeave();
+}
+
+void NetworkChecker::OfferLeave() {
+    CustomLog::Log(TAG, "Connection gone longer than the server keeps a seat: offering to leave");
+    auto* label = _btnLeaveGame->Find(u"txtLabel");
+    if (label)
+        label->GetComponent<Text>()->SetText(
+            QString::fromStdString(_services.localization ? _services.localization->Translate("LEAVE_GAME") : "LEAVE_GAME"));
+    _imgSpinner->SetActive(false);
+    _rectCard->SetSizeDelta({_rectCard->SizeDelta().x, CARD_HEIGHT + LEAVE_ROOM});
+    _btnLeaveGame->SetActive(true);
+    // A popup that needs an answer is never under the loader.
+    if (CommonView::Instance) CommonView::Instance->HideLoader();
+}
+
+void NetworkChecker::OnLeaveGameButtonClick() {
+    GameManager* game = _services.gameManager ? _services.gameManager : GameManager::Instance;
+    HideNoInternetPopup();
+    if (game) game->LeaveAfterConnectionLost();
 }
 
 void NetworkChecker::ShowNoInternetPopup() {
@@ -123,6 +158,10 @@ void NetworkChecker::ShowNoInternetPopup() {
     _txtTitle->GetComponent<Text>()->SetText(tr("NoInternet"));
     _txtWaiting->GetComponent<Text>()->SetText(tr("NO_INTERNET_WAITING"));
     intenetPopup->SetActive(true);
+    _shownAt = GetEngine()->Clock().UnscaledTime();
+    _btnLeaveGame->SetActive(false);
+    _imgSpinner->SetActive(true);
+    _rectCard->SetSizeDelta({_rectCard->SizeDelta().x, CARD_HEIGHT});
     CustomLog::Log(TAG, "No internet popup shown");
 
     Tweens& tweens = GetEngine()->TweenManager();

@@ -12,6 +12,7 @@ class GameManager;
 // Watches connectivity while a question runs: every frame in the Game state, a device without
 // internet gets the no-internet popup. The watch never hides it; the server's next question,
 // result, game end or reconnection data does (through HideNoInternetPopup), or the error 404.
+// Once the popup has stood longer than the server keeps a seat, it offers "Leave game".
 class NetworkChecker : public engine::Behaviour {
 public:
     static constexpr const char* TAG = "[NetworkChecker]";
@@ -31,6 +32,10 @@ public:
     void HideNoInternetPopup();
     bool IsNoInternetPopupVisible() const;
     engine::Element* InternetPopup() const { return intenetPopup; }
+    engine::Element* LeaveButton() const { return _btnLeaveGame; }
+    void OnLeaveGameButtonClick();
+    // The way out, as the popup offers it once the seat is gone (also for looking at it).
+    void OfferLeave();
 
 protected:
     void Awake() override;
@@ -49,4 +54,6 @@ private:
     engine::Element* _txtTitle = nullptr;
     engine::Element* _txtWaiting = nullptr;
     engine::Element* _imgSpinner = nullptr;
+    engine::Element* _btnLeaveGame = nullptr;
+    double _shownAt = 0; // unscaled engine time
 };

@@ -25,12 +25,6 @@ using design::UiKit;
 namespace {
 
 // The stand-ins of a place the standings left empty.
-constexpr const char* MOCK_WINNER_NAME = "Mock Winner Name";
-constexpr const char* MOCK_WINNER_QUESTION = "Mock Winner Question";
-constexpr const char* MOCK_RUNNER_UP_1_QUESTION = "Mock RunnerUp1 Question";
-constexpr const char* MOCK_RUNNER_UP_2_QUESTION = "Mock RunnerUp2 Question";
-constexpr int MOCK_RUNNER_UP_1_PERCENTAGE = 50;
-constexpr int MOCK_RUNNER_UP_2_PERCENTAGE = 15;
 constexpr const char* FALLBACK_LANGUAGE = "en";
 constexpr const char* NO_QUESTION_PREFIX = "Question not available for language: ";
 
@@ -318,10 +312,8 @@ void CeremonyView::OnEnable() {
     _dataRunnerUp1 = data ? data->GetCeremonyDataByPosition(2) : std::nullopt;
     _dataRunnerUp2 = data ? data->GetCeremonyDataByPosition(3) : std::nullopt;
     FillWinner(language);
-    FillRunnerUp(_dataRunnerUp1, language, runnerUp1, txtNameRunnerUp1, txtQuestionRunnerUp1, txtPercentageVotesRunnerUp1,
-                 MOCK_RUNNER_UP_1_QUESTION, MOCK_RUNNER_UP_1_PERCENTAGE);
-    FillRunnerUp(_dataRunnerUp2, language, runnerUp2, txtNameRunnerUp2, txtQuestionRunnerUp2, txtPercentageVotesRunnerUp2,
-                 MOCK_RUNNER_UP_2_QUESTION, MOCK_RUNNER_UP_2_PERCENTAGE);
+    FillRunnerUp(_dataRunnerUp1, language, runnerUp1, txtNameRunnerUp1, txtQuestionRunnerUp1, txtPercentageVotesRunnerUp1);
+    FillRunnerUp(_dataRunnerUp2, language, runnerUp2, txtNameRunnerUp2, txtQuestionRunnerUp2, txtPercentageVotesRunnerUp2);
 
     _services.CloseConnection();
 
@@ -374,10 +366,12 @@ PlayerPtr CeremonyView::FindPlayer(const std::string& playerID) {
 }
 
 void CeremonyView::FillWinner(const std::string& language) {
+    // Nothing is made up for real players: a place the standings or the roster cannot fill
+    // stays empty.
     if (!_dataWinner) {
         CustomLog::LogWarning(TAG, "The standings name no winner");
-        SetText(txtWinnerName, MOCK_WINNER_NAME);
-        SetText(txtWinnerQuestion, MOCK_WINNER_QUESTION);
+        SetText(txtWinnerName, "");
+        SetText(txtWinnerQuestion, "");
         return;
     }
     if (const PlayerPtr player = FindPlayer(_dataWinner->userId)) {
@@ -386,7 +380,7 @@ void CeremonyView::FillWinner(const std::string& language) {
     } else {
         // A winner who already left the room: the place stays, without a name or picture.
         CustomLog::LogWarning(TAG, "The winner is not in the roster: " + _dataWinner->userId);
-        SetText(txtWinnerName, MOCK_WINNER_NAME);
+        SetText(txtWinnerName, "");
     }
     SetText(txtWinnerQuestion, QuestionText(*_dataWinner, language));
 }
@@ -394,12 +388,12 @@ void CeremonyView::FillWinner(const std::string& language) {
 void CeremonyView::FillRunnerUp(const std::optional<SocketModels::CeremonyDataObject>& entry,
                                 const std::string& language, OnlyPlayerProfile* profile, Element* name,
                                 Element* question,
-                                Element* percentage,
-                                const char* mockQuestion, int mockPercentage) {
+                                Element* percentage) {
     if (!entry) {
+        // Fewer than three awards: the card is not shown at all.
         SetText(name, "");
-        SetText(question, mockQuestion);
-        TextOf(percentage)->SetText(PercentText(mockPercentage));
+        SetText(question, "");
+        TextOf(percentage)->SetText(QString());
         PlaceRunnerUpQuestion(name, question);
         return;
     }
@@ -451,7 +445,8 @@ void CeremonyView::PlayEntryAnimation() {
     };
     auto lastRow = [this, tw, current, trumpets] {
         if (!current()) return;
-        for (Element* e : {rectRunnerUp2, rectRestart, rectSnapchat, rectInstagram}) e->SetActive(true);
+        for (Element* e : {rectRestart, rectSnapchat, rectInstagram}) e->SetActive(true);
+        rectRunnerUp2->SetActive(_dataRunnerUp2.has_value());
         tw->AnchorPosY(rectRunnerUp2, RUNNER_UP_2_Y, 0.75)
             .From(Extensions::PositionOutBottom(rectRunnerUp2).y)
             .SetEase(Ease::OutElastic);
@@ -464,7 +459,7 @@ void CeremonyView::PlayEntryAnimation() {
     };
     auto runnerUp1 = [this, tw, current, lastRow] {
         if (!current()) return;
-        rectRunnerUp1->SetActive(true);
+        rectRunnerUp1->SetActive(_dataRunnerUp1.has_value());
         tw->AnchorPosY(rectRunnerUp1, RUNNER_UP_1_Y, 0.5)
             .From(Extensions::PositionOutBottom(rectRunnerUp1).y)
             .SetEase(Ease::OutElastic)
@@ -472,7 +467,7 @@ void CeremonyView::PlayEntryAnimation() {
     };
     auto stars = [this, tw, current, runnerUp1] {
         if (!current()) return;
-        rectHonorableMentionsTitle->SetActive(true);
+        rectHonorableMentionsTitle->SetActive(_dataRunnerUp1 || _dataRunnerUp2);
         tw->AnchorPos(rectStarLeft, STAR_LEFT_TO, 0.75).From(posStarLeftOriginal).SetEase(Ease::OutElastic, STAR_ELASTIC_AMPLITUDE);
         tw->AnchorPos(rectStarMiddle, STAR_MIDDLE_TO, 0.75)
             .From(posStarMiddleOriginal)

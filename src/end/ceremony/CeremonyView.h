@@ -126,8 +126,7 @@ private:
     void FillWinner(const std::string& language);
     void FillRunnerUp(const std::optional<SocketModels::CeremonyDataObject>& data, const std::string& language,
                       OnlyPlayerProfile* profile, engine::Element* name, engine::Element* question,
-                      engine::Element* percentage,
-                      const char* mockQuestion, int mockPercentage);
+                      engine::Element* percentage);
     void PlaceRunnerUpQuestion(engine::Element* name, engine::Element* question);
     void ResetTrumpets();
     void PlayEntryAnimation();

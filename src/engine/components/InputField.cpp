@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/components/Text.h"
 
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <limits>
 
@@ -72,17 +73,32 @@ bool InputField::Accepts(const QString& current, int position, char32_t c, QStri
 }
 
 bool InputField::Insert(const QString& s) {
-    bool changed = false;
+    QString text = _text;
+    int caret = _caret;
     const auto codepoints = s.toUcs4();
     for (char32_t c : codepoints) {
         QString piece;
-        if (!Accepts(_text, _caret, c, &piece)) continue;
-        if (_characterLimit > 0 && _text.size() + piece.size() > _characterLimit) break;
-        _text.insert(_caret, piece);
-        _caret += int(piece.size());
-        changed = true;
+        if (!Accepts(text, caret, c, &piece)) continue;
+        text.insert(caret, piece);
+        caret += int(piece.size());
     }
-    return changed;
+    if (_characterLimit > 0 && text.size() > _characterLimit) {
+        // Over the limit: the insertion is cut back to whole characters as a reader sees them
+        // (an emoji joined by zero-width joiners, a flag, a letter with its accent), so the
+        // limit never leaves half a glyph. A character typed in pieces that cannot be whole
+        // goes altogether.
+        const int wanted = std::max(_caret, caret - int(text.size() - _characterLimit));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(wanted);
+        int cut = wanted;
+        if (!graphemes.isAtBoundary()) cut = std::max(0, int(graphemes.toPreviousBoundary()));
+        text.remove(cut, caret - cut);
+        caret = cut;
+    }
+    if (text == _text) return false;
+    _text = text;
+    _caret = caret;
+    return true;
 }
 
 QString InputField::Clean(const QString& s) const {

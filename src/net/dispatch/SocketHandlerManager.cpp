@@ -360,6 +360,10 @@ void SocketHandlerManager::OnPlayerJoined(const SocketJson& args) {
         return;
     }
     CustomLog::Log(std::string(TAG) + "Player Who Joined is:\nID: " + *id + ", Name: " + *name + ", Profile: " + *profile);
+    // Into the roster whatever is on screen: a join during the PIN reveal, or while no lobby
+    // listens, must not be lost. The lobby shows what it finds in the roster when it opens.
+    if (DataManager* store = DataManager::Instance)
+        if (!store->GetPlayerByID(*id)) store->AddPlayer(*id, *name, *profile);
     OnPlayerJoin.Invoke(*id, *name, *profile);
 }
 
@@ -566,6 +570,7 @@ void SocketHandlerManager::OnPlayerLeftEvent(const SocketJson& args) {
         _services.popups->HideInfoPopup();
         _resultArrivedShown = false;
         _services.popups->HideResultArrived();
+        _services.popups->HideLoader();
         _services.popups->ShowInfoPopup("SomeoneLeftGame", "Close", [this] {
             if (_services.popups) _services.popups->HideInfoPopup();
             if (_services.navigation) _services.navigation->ShowEnterPlayerView();
@@ -588,6 +593,8 @@ void SocketHandlerManager::HandleServerError(const SocketJson& error) {
         if (code == 0 || code == -5152) return;
         IPopups* popups = _services.popups;
         if (!popups) return;
+        // Whatever request the loader waited for has failed: the popup is the answer.
+        popups->HideLoader();
         if (code == REMOVED_BY_HOST_CODE) {
             HideNoInternet();
             SetResultOut(false);

@@ -28,15 +28,36 @@ std::string SizeProblem(QSize size, const ImageLimits& limits) {
     return {};
 }
 
-DecodedImage DecodeDevice(QIODevice* device, const ImageLimits& limits) {
-    QImageReader reader(device);
+// The decoders fill what a cut file lacks (a JPEG's lower part turns grey) and call it a
+// success. A file is whole when its format's end mark follows its last image data: a JPEG's
+// end of image after its last scan (0xFF 0xDA cannot occur inside scan data, where every
+// 0xFF is stuffed), a PNG's IEND chunk after its last IDAT.
+bool IsWhole(const QByteArray& format, const QByteArray& data) {
+    if (format == "jpeg" || format == "jpg") {
+        const qsizetype lastScan = data.lastIndexOf(QByteArray("\xFF\xDA", 2));
+        return lastScan >= 0 && data.indexOf(QByteArray("\xFF\xD9", 2), lastScan + 2) >= 0;
+    }
+    if (format == "png") {
+        const qsizetype lastData = data.lastIndexOf("IDAT");
+        return lastData >= 0 && data.indexOf("IEND", lastData + 4) >= 0;
+    }
+    return true;
+}
+
+DecodedImage DecodeBytes(const QByteArray& data, const ImageLimits& limits) {
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QSize announced = reader.size();
     if (announced.isValid())
         if (auto problem = SizeProblem(announced, limits); !problem.empty()) return Refuse(problem);
+    const QByteArray format = reader.format(); // known before the read, not after it
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return Refuse("does not decode (" + reader.errorString().toStdString() + ")");
+    if (!IsWhole(format, data)) return Refuse("does not decode completely: the file is cut short");
     if (auto problem = SizeProblem(image.size(), limits); !problem.empty()) return Refuse(problem);
     return {std::move(image), {}};
 }
@@ -49,10 +70,8 @@ DecodedImage QtImages::Decode(const std::vector<std::uint8_t>& bytes, const Imag
     if (bytes.empty()) return Refuse("no data");
     if (bytes.size() > limits.maxBytes)
         return Refuse(std::to_string(bytes.size()) + " bytes is over the limit of " + std::to_string(limits.maxBytes));
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return DecodeDevice(&buffer, limits);
+    return DecodeBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                       limits);
 }
 
 DecodedImage QtImages::DecodeFile(const std::string& path, const ImageLimits& limits) const {
@@ -61,7 +80,9 @@ DecodedImage QtImages::DecodeFile(const std::string& path, const ImageLimits& li
     if (std::size_t(file.size()) > limits.maxBytes)
         return Refuse(path + " has " + std::to_string(file.size()) + " bytes, over the limit of " +
                       std::to_string(limits.maxBytes));
-    return DecodeDevice(&file, limits);
+    const QByteArray data = file.readAll();
+    if (data.isEmpty()) return Refuse(path + " is empty");
+    return DecodeBytes(data, limits);
 }
 
 QImage QtImages::Scaled(const QImage& image, int width, int height) const {

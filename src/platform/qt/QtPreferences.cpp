@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace platform {
@@ -25,6 +26,31 @@ std::string DecodeKey(const QString& encoded) {
 }
 QString IntKey(const std::string& key) { return INT_GROUP + EncodeKey(key); }
 QString TextKey(const std::string& key) { return TEXT_GROUP + EncodeKey(key); }
+
+// QSettings reads nearly anything without an error: binary bytes or plain prose come back as
+// odd keys and stay in every rewrite. Our file is UTF-8 text of sections, comments and
+// key=value lines; anything else is not ours to keep using.
+bool IsGarbage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return true;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\t'))
+            return true;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) continue;
+        if (line.indexOf(QLatin1Char('=')) > 0) continue;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 QtPreferences::QtPreferences(const std::string& iniPath) : _path(iniPath) { Open(); }
@@ -41,10 +67,12 @@ void QtPreferences::Open() {
     // The file holds the push token: the player's alone (an older build left it 0644).
     if (exists) _ownerOnly = OwnerOnly::Restrict(path);
     const bool unreadable = exists && !QFileInfo(path).isReadable();
-    if (_settings->status() == QSettings::NoError && !unreadable) return;
+    const bool garbage = exists && !unreadable && IsGarbage(path);
+    if (_settings->status() == QSettings::NoError && !unreadable && !garbage) return;
 
     qCWarning(lcPrefs) << "preferences file" << path
-                       << (unreadable ? "cannot be read" : "is corrupt") << "- starting from defaults";
+                       << (unreadable ? "cannot be read" : garbage ? "is corrupt (not a preferences file)" : "is corrupt")
+                       << "- starting from defaults";
     _settings.reset();
     const QString aside = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
     if (QFile::rename(path, aside)) {
@@ -58,7 +86,8 @@ void QtPreferences::Open() {
 
 void QtPreferences::Sync() {
     _settings->sync();
-    if (_settings->status() != QSettings::NoError) {
+    // Only an access error is a failed write; a format error is what the last read found.
+    if (_settings->status() == QSettings::AccessError) {
         if (!_reportedWriteFailure)
             qCWarning(lcPrefs) << "could not write the preferences to" << QString::fromStdString(_path);
         _reportedWriteFailure = true;

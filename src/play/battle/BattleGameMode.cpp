@@ -40,7 +40,7 @@ constexpr double CANDIDATE_SIZE = 400;
 constexpr double WIRE_HEIGHT = 1100;
 constexpr double WIRE_BADGE_OFFSET = 840; // from the wire's top: level with the candidates
 constexpr double BADGE_SIZE = 260;
-constexpr double VOTER_PANEL_HEIGHT = 2 * (Voters::TILE_SIZE + 48);
+constexpr double VOTER_PANEL_HEIGHT = 2 * (Voters::TILE_SIZE + 48); // a full room is two rows
 constexpr double CONTINUE_WIDTH = 640;
 constexpr double CANDIDATE_MOVE = 1.0;
 constexpr double NAME_HEIGHT = 64;
@@ -262,8 +262,16 @@ void BattleGameMode::OnEnable() {
         PlayerPtr p = data && !id.empty() ? data->GetPlayerByID(id) : nullptr;
         return p ? p->playerName : std::string();
     };
-    rectSubTitle->GetComponent<Text>()->SetText(QString::fromStdString(Translate(
-        "2 Random players are picked", {{"BATTLEPLAYER1", nameOf(_selectedPlayer1)}, {"BATTLEPLAYER2", nameOf(_selectedPlayer2)}})));
+    const std::string name1 = nameOf(_selectedPlayer1), name2 = nameOf(_selectedPlayer2);
+    if (!Extensions::IsNullOrEmpty(name1) && !Extensions::IsNullOrEmpty(name2)) {
+        rectSubTitle->GetComponent<Text>()->SetText(QString::fromStdString(
+            Translate("2 Random players are picked", {{"BATTLEPLAYER1", name1}, {"BATTLEPLAYER2", name2}})));
+    } else {
+        // A candidate the roster does not know has no name to show: no sentence with a hole.
+        CustomLog::LogWarning(TAG, "Battle pair names a player not in the room: \"" + _selectedPlayer1 + "\", \"" +
+                                       _selectedPlayer2 + "\"");
+        rectSubTitle->GetComponent<Text>()->SetText(QString::fromStdString(Translate("BATTLE_VOTE_SUBTITLE")));
+    }
 
     // 5. Everything starts hidden.
     voters->ResetVoters();
@@ -406,8 +414,8 @@ void BattleGameMode::OnCandidatesPlaced() {
     Tweens& tweens = GetEngine()->TweenManager();
     for (OnlyPlayerProfile* candidate : {profilePlayer1, profilePlayer2}) {
         tweens.AnchorPosY(candidate->GetElement(), CANDIDATE_VOTE_Y, 0.5).OnComplete([this, candidate] {
-            // A candidate the store could not name cannot be voted for.
-            if (!_resultArrived && !candidate->playerID.empty()) candidate->interactable = true;
+            // A candidate who is not in the room cannot be voted for.
+            if (!_resultArrived && IsInRoom(candidate->playerID)) candidate->interactable = true;
         });
     }
     tweens.AnchorPosY(rectBarbedWire, WIRE_VOTE_Y, 0.5);
@@ -481,9 +489,8 @@ Routine BattleGameMode::ResultSequence() {
     const auto r2 = data->GetResultUserFromID(_selectedPlayer2);
     if (!r1 || !r2) {
         CustomLog::LogError(TAG, "Candidate Result not found");
-        // No shares and no Continue, but the question is over: the bar must not run on.
-        busTimer->ResetTimer();
-        busTimer->GetElement()->SetActive(false);
+        // No shares to show, but the question is over: the host must still move the room on.
+        FinishResult(false);
         co_return;
     }
 
@@ -520,6 +527,10 @@ Routine BattleGameMode::ResultSequence() {
     while (voters->IsAnimationRunning()) co_await EndOfFrame();
 
     // 7.
+    FinishResult(true);
+}
+
+void BattleGameMode::FinishResult(bool showShares) {
     busTimer->ResetTimer();
     busTimer->GetElement()->SetActive(false);
     _hostContinue.Settle();
@@ -531,8 +542,8 @@ Routine BattleGameMode::ResultSequence() {
     tweens.AnchorPosX(rectSubTitleBattleOver, 0, 0.5)
         .From(Extensions::PositionOutLeft(rectSubTitleBattleOver).x)
         .SetEase(Ease::OutElastic);
-    rectVoteOfPlayer1->SetActive(true);
-    rectVoteOfPlayer2->SetActive(true);
+    rectVoteOfPlayer1->SetActive(showShares);
+    rectVoteOfPlayer2->SetActive(showShares);
     tweens.AnchorPosY(rectQuestionBox, QUESTION_BOX_RESULT_Y, 0.5);
     tweens.AnchorPosY(profilePlayer1->GetElement(), CANDIDATE_RESULT_Y, 0.5);
     tweens.AnchorPosY(profilePlayer2->GetElement(), CANDIDATE_RESULT_Y, 0.5);
@@ -555,6 +566,10 @@ void BattleGameMode::WithdrawContinue() {
     if (Engine* engine = GetEngine()) engine->TweenManager().Kill(rectContinueButton);
     rectContinueButton->SetActive(false);
     rectContinueButton->SetAnchoredPosition({0, design::buttonHeight});
+}
+
+bool BattleGameMode::IsInRoom(const std::string& id) {
+    return !id.empty() && DataManager::Instance && DataManager::Instance->GetPlayerByID(id);
 }
 
 int BattleGameMode::SharePercent(int voteCount, int totalVotes) {

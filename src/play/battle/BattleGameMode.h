@@ -91,6 +91,10 @@ private:
     engine::Routine ContinueSequence(double wait);
     void StartContinue();
     void WithdrawContinue();
+    // Step 7 of the result: timer away, the result titles, the shares when there are any, and
+    // the host's Continue in every case.
+    void FinishResult(bool showShares);
+    static bool IsInRoom(const std::string& id);
     void Fly(OnlyPlayerProfile* candidate, const std::string& userId, const std::optional<Vector2Data>& location);
     std::string Translate(const std::string& key, const std::vector<std::pair<std::string, std::string>>& params = {}) const;
 

@@ -232,6 +232,7 @@ void EnterPlayerView::OnEnable() {
     if (GameManager::Instance) GameManager::Instance->SetGameState(GameState::Menu);
     if (DataManager::Instance) DataManager::Instance->SetRoomPin("");
     rectContinueBtn->SetActive(false);
+    inputPlayerName->SetInteractable(true);
 
     // The name and picture typed on an earlier visit stay; only a gap is filled from the
     // stored ones.
@@ -336,8 +337,22 @@ void EnterPlayerView::ShowCreateButton() {
 // ---- Name and continue ---------------------------------------------------------------------
 
 bool EnterPlayerView::IsValidName(const QString& name) {
-    // QString length is in UTF-16 code units, as the limits are meant.
-    return name.size() >= AppConstants::MIN_NAME_LENGTH && name.size() <= AppConstants::MAX_NAME_LENGTH;
+    // QString length is in UTF-16 code units, as the limits are meant; white space around the
+    // name does not count (it is not sent).
+    const QString trimmed = name.trimmed();
+    return trimmed.size() >= AppConstants::MIN_NAME_LENGTH && trimmed.size() <= AppConstants::MAX_NAME_LENGTH;
+}
+
+QString EnterPlayerView::EnteredName() const { return inputPlayerName->GetText().trimmed(); }
+
+bool EnterPlayerView::CheckName() {
+    // The same blank test as everywhere: nothing but white space is no name.
+    if (EnteredName().isEmpty()) {
+        if (CommonView* popups = Popups())
+            popups->ShowCommonPopup("Please Enter a Name", "Player name must not be empty");
+        return false;
+    }
+    return IsValidName(EnteredName());
 }
 
 bool EnterPlayerView::IsChoicePhase() const { return rectJoinButton->ActiveSelf(); }
@@ -351,10 +366,8 @@ void EnterPlayerView::OnInputFieldDeselect() {
 }
 
 void EnterPlayerView::OnPlayerInputSubmit() {
-    const QString name = inputPlayerName->GetText();
-    if (name.isEmpty()) {
-        if (CommonView* popups = Popups())
-            popups->ShowCommonPopup("Please Enter a Name", "Player name must not be empty");
+    if (EnteredName().isEmpty()) {
+        CheckName();
         return;
     }
     if (_profileImagePath.empty()) {
@@ -362,7 +375,7 @@ void EnterPlayerView::OnPlayerInputSubmit() {
             popups->ShowCommonPopup("Please add profile image", "Profile image must not be empty");
         return;
     }
-    if (IsChoicePhase() || !IsValidName(name)) return;
+    if (IsChoicePhase() || !CheckName()) return;
 
     if (DataManager::Instance) DataManager::Instance->SetHostID("");
     // Sent by a room's link: no choice to make, straight to that room.
@@ -372,6 +385,10 @@ void EnterPlayerView::OnPlayerInputSubmit() {
     }
     StartRoutine(TextsStep());
     rectContinueBtn->SetActive(false);
+    // The name Continue accepted is the name that goes to the room.
+    inputPlayerName->DeactivateInputField();
+    inputPlayerName->SetTextWithoutNotify(EnteredName());
+    inputPlayerName->SetInteractable(false);
     PlayChoiceAnimations();
 }
 
@@ -387,6 +404,7 @@ std::string EnterPlayerView::OwnPlayerID() const {
 }
 
 void EnterPlayerView::OnCreateButtonClicked() {
+    if (!CheckName()) return;
     if (!IsInternetReachable()) {
         if (CommonView* popups = Popups()) popups->ShowInfoPopup("NoInternet", "Close");
         return;
@@ -396,6 +414,7 @@ void EnterPlayerView::OnCreateButtonClicked() {
 }
 
 void EnterPlayerView::OnJoinButtonClick() {
+    if (!CheckName()) return;
     if (!IsInternetReachable()) {
         if (CommonView* popups = Popups()) popups->ShowInfoPopup("NoInternet", "Close");
         return;
@@ -405,7 +424,7 @@ void EnterPlayerView::OnJoinButtonClick() {
 }
 
 void EnterPlayerView::AddPlayerAndConnectToSocket() {
-    const std::string name = inputPlayerName->GetText().toStdString();
+    const std::string name = EnteredName().toStdString();
     PreferenceHelper::GetInstance().SetPlayerName(name);
     if (DataManager* data = DataManager::Instance) {
         const std::string id = data->GetCurrentPlayerID();
@@ -469,6 +488,8 @@ bool EnterPlayerView::SetImageIfValid(const std::string& path, Image* /*image*/)
     platform::DecodedImage decoded = p->images->DecodeFile(path);
     if (!decoded.Ok()) {
         CustomLog::LogWarning(TAG, "picked picture not usable: " + decoded.error);
+        // The picker has closed: without a word the player would not know why nothing happened.
+        if (CommonView* popups = Popups()) popups->ShowInfoPopup("PICTURE_REFUSED", "Close");
         return false;
     }
     if (!StartRoutine(CropStep(decoded.image)).IsRunning()) return false;

@@ -50,6 +50,9 @@ public:
 
     // ---- Internal steps (public for tests) ---------------------------------------------------
     void AddPlayerAndConnectToSocket();
+    // The one name rule of Continue, Create and Join: a blank name gets its popup, a name of
+    // the wrong length nothing; true when the name may go to the room.
+    bool CheckName();
     void ShowCreateButton();
     bool SetImageIfValid(const std::string& path, engine::Image* image);
     bool CaptureImageIfValid(const std::string& path);
@@ -61,6 +64,8 @@ public:
     const std::string& ProfileImagePath() const { return _profileImagePath; }
     bool IsChoicePhase() const;
     static bool IsValidName(const QString& name);
+    // The name as it goes to the room: the field's text without white space around it.
+    QString EnteredName() const;
     ImageCropper* Cropper() const { return _cropper; }
 
     // Design-time parts, named as their elements.

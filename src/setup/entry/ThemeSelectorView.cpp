@@ -174,11 +174,12 @@ void ThemeSelectorView::OnThemeButtonClick(const ThemeData& themeData) {
         name = PreferenceHelper::GetInstance().GetPlayerName();
         profile = PreferenceHelper::GetInstance().GetPlayerPFPURL();
     }
+    // The socket connection hides it when the room code or an error arrives; a request refused
+    // for want of network hides it at once.
+    if (CommonView::Instance) CommonView::Instance->ShowLoader();
     game->EmitSocketEvent(EmitType::createBattle,
                           SocketPayloads::CreateBattle(name, profile, PreferenceHelper::GetInstance().GetLanguage(),
                                                        game->GetLevelID(), game->GetThemeID()));
-    // The socket connection hides it when the room code arrives.
-    if (CommonView::Instance) CommonView::Instance->ShowLoader();
 }
 
 void ThemeSelectorView::OnBackButtonClicked() {

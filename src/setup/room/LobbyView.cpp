@@ -232,8 +232,23 @@ void LobbyView::OnEnable() {
 
     if (data)
         for (const PlayerPtr& player : data->GetPlayerArray())
-            if (!ShowNextPill(player->playerID, player->playerName, player->playerProfileImageURL, true)) break;
+            if (!HasPill(player->playerID) &&
+                !ShowNextPill(player->playerID, player->playerName, player->playerProfileImageURL, true))
+                break;
     FitList();
+    // A room that already holds enough players (a rejoin, a fast room) needs no further join.
+    UpdateContinueButton();
+}
+
+bool LobbyView::HasPill(const std::string& id) const {
+    return std::any_of(arrPlayerPill.begin(), arrPlayerPill.end(), [&id](const PlayerPillData* pill) {
+        return pill->GetElement()->ActiveSelf() && pill->playerID == id;
+    });
+}
+
+void LobbyView::UpdateContinueButton() {
+    DataManager* data = DataManager::Instance;
+    if (data && data->IsHost() && data->GetPlayerCount() >= _minPlayer) ShowContinueButton();
 }
 
 void LobbyView::OnDisable() {
@@ -365,9 +380,12 @@ void LobbyView::OnContinueButtonClick() {
 void LobbyView::OnPlayerJoinFromSocket(const std::string& PlayerID, const std::string& PlayerName,
                                        const std::string& PlayerProfilePath) {
     DataManager* data = DataManager::Instance;
-    if (!data || data->GetPlayerByID(PlayerID)) return;
-    if (!data->AddPlayer(PlayerID, PlayerName, PlayerProfilePath)) return;  // the room is full
-    if (data->IsHost() && data->GetPlayerCount() >= _minPlayer) ShowContinueButton();
+    if (!data) return;
+    // The dispatcher has put the player into the roster already; a pill may show them too.
+    if (!data->GetPlayerByID(PlayerID) && !data->AddPlayer(PlayerID, PlayerName, PlayerProfilePath))
+        return; // the room is full
+    if (HasPill(PlayerID)) return;
+    UpdateContinueButton();
     ShowNextPill(PlayerID, PlayerName, PlayerProfilePath, true);
 }
 

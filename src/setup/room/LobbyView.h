@@ -64,10 +64,13 @@ private:
     void HideAllPills();
     // Every roster entry on its pill, in roster order, without sliding.
     void ShowRosterWithoutSlide();
+    bool HasPill(const std::string& id) const;
     void ShowContinueButton();
     void HideContinueButton();
     // The host's minimum and hint as this phone's role says.
     void ApplyHostRole();
+    // The host's Continue (its move again) once the room holds the minimum.
+    void UpdateContinueButton();
     void FitList();
     // The lines and the list under the PIN, with room for the QR code or without.
     void LayOut(bool withQrCode);

@@ -243,6 +243,39 @@ struct WheelCase {
     std::function<Element*(const CommonView::Parts&)> wheel;
 };
 
+// A popup raised while the loader runs is answered by a real tap: the loader, which takes every
+// tap, lies under it.
+TEST_F(CommonViewTest, APopupOverTheLoaderTakesTheTap) {
+    struct Case {
+        const char* name;
+        bool infoPopup;
+    };
+    for (const Case c : {Case{"info popup", true}, Case{"error card", false}}) {
+        SCOPED_TRACE(c.name);
+        int pressed = 0;
+        view->ShowLoader();
+        Element* button = nullptr;
+        if (c.infoPopup) {
+            view->ShowInfoPopup("NoInternet", "Close", [&] { ++pressed; });
+            button = P().btnInfoPositive;
+        } else {
+            view->ShowCommonPopup("Title A", "Reason A", std::string("Open Settings"), [&] { ++pressed; });
+            Advance(CommonView::COMMON_POPUP_SHOW_SECONDS + 0.05);
+            button = P().btnGeneral;
+        }
+        Advance(1.0);
+        engine->UpdateLayout();
+        ASSERT_TRUE(P().LoaderPanel->ActiveSelf());
+        engine->Input().Click(engine->ScreenPointOf(button));
+        Advance(0.1);
+        EXPECT_EQ(pressed, 1);
+        view->HideInfoPopup();
+        view->HideCommonPopup();
+        view->HideLoader();
+        Advance(1.0);
+    }
+}
+
 TEST_F(CommonViewTest, WheelsTurnAFullTurnEveryOneAndAHalfSecondsAndStopWhereTheyAre) {
     const WheelCase cases[] = {
         {"loader", [](CommonView& v) { v.ShowLoader(); }, [](CommonView& v) { v.HideLoader(); },

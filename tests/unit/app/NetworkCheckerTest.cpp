@@ -1,4 +1,5 @@
 #include "QtTestApp.h"
+#include "app/core/AppConstants.h"
 #include "app/popups/NetworkChecker.h"
 #include "engine/Engine.h"
 #include "engine/components/Text.h"
@@ -6,6 +7,8 @@
 #include "platform/fakes/FakeLocalization.h"
 #include "platform/fakes/FakeReachability.h"
 #include "state/GameManager.h"
+#include "../state/GameFakes.h"
+#include "engine/components/Button.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -91,6 +94,51 @@ TEST_F(NetworkCheckerTest, WithoutAGameControllerTheWatchIsIdle) {
     reachability.SetReachable(false);
     Frame();
     EXPECT_FALSE(checker->IsNoInternetPopupVisible());
+}
+
+// A popup that stood longer than the server keeps a seat offers the way out; it leads to player
+// entry, telling the server only when there is a network to tell it through.
+TEST_F(NetworkCheckerTest, OnlyAfterTheServersGraceThePopupOffersToLeaveTheGame) {
+    localization.SetTable("en", {{"NoInternet", "No internet"}, {"NO_INTERNET_WAITING", "Hang on"},
+                                 {"LEAVE_GAME", "Leave game"}});
+    for (const bool reachableAtTap : {false, true}) {
+        SCOPED_TRACE(reachableAtTap);
+        FakeNavigation navigation;
+        FakePopups popups;
+        FakeSocketEmitter socket;
+        FakeGameAnalytics analytics;
+        game->SetServices({&reachability, &popups, &socket, &navigation, &analytics});
+        game->SetGameState(GameState::Game);
+        reachability.SetReachable(false);
+        Frame();
+        ASSERT_TRUE(checker->IsNoInternetPopupVisible());
+        engine->Advance(AppConstants::SERVER_SEAT_GRACE_SECONDS - 1);
+        EXPECT_FALSE(checker->LeaveButton()->ActiveInHierarchy());
+        engine->Advance(1.5);
+        ASSERT_TRUE(checker->LeaveButton()->ActiveInHierarchy());
+        EXPECT_EQ(checker->LeaveButton()->Find(u"txtLabel")->GetComponent<engine::Text>()->GetText(),
+                  QStringLiteral("Leave game"));
+
+        reachability.SetReachable(reachableAtTap);
+        engine->UpdateLayout();
+        engine->Input().Click(engine->ScreenPointOf(checker->LeaveButton()));
+        Frame();
+        EXPECT_FALSE(checker->IsNoInternetPopupVisible());
+        EXPECT_EQ(navigation.calls, std::vector<std::string>{"ShowEnterPlayerView"});
+        EXPECT_EQ(socket.sent, reachableAtTap ? std::vector<std::string>{"leaveBattle"} : std::vector<std::string>{});
+        EXPECT_EQ(analytics.events, std::vector<std::string>{"Game Exit"});
+        EXPECT_FALSE(popups.infoVisible) << "no second no-internet popup";
+
+        // A fresh loss starts its own wait.
+        game->SetGameState(GameState::Game);
+        reachability.SetReachable(false);
+        Frame();
+        ASSERT_TRUE(checker->IsNoInternetPopupVisible());
+        EXPECT_FALSE(checker->LeaveButton()->ActiveInHierarchy());
+        checker->HideNoInternetPopup();
+        game->SetGameState(GameState::Menu);
+        game->SetServices({});
+    }
 }
 
 } // namespace

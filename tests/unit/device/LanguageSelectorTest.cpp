@@ -73,7 +73,7 @@ TEST_F(LanguageSelectorTest, OffersElevenLanguagesEachNamedInItsOwnLanguageWithI
     EXPECT_EQ(LanguageNames::NativeName("../en"), "../en") << "only plain codes name a file";
 }
 
-TEST_F(LanguageSelectorTest, TheStoredLanguageIsOnAfterTheFirstStartAndAnUnofferedOneLeavesAllOff) {
+TEST_F(LanguageSelectorTest, TheStoredLanguageIsOnAfterTheFirstStartAndAForeignOneShowsTheDevicesLanguage) {
     PreferenceHelper::GetInstance().SetLanguage("fi");
     fake.localization.SetCurrentLanguage("fi");
     StartControl();
@@ -88,18 +88,22 @@ TEST_F(LanguageSelectorTest, TheStoredLanguageIsOnAfterTheFirstStartAndAnUnoffer
     view->GetElement()->Destroy();
     engine->Tick(0);
 
+    // Not one of the game's languages: the device's language stands in.
     PreferenceHelper::GetInstance().SetLanguage("ru");
     StartControl();
-    EXPECT_EQ(view->CurrentLanguage(), "ru");
-    for (int i = 0; i < 11; ++i) EXPECT_FALSE(view->ToggleAt(i)->IsOn()) << i;
-    EXPECT_EQ(Stored(), "ru") << "nothing changed by the control";
+    const std::string device = PreferenceHelper::GetSystemLanguage();
+    EXPECT_EQ(view->CurrentLanguage(), device);
+    on = 0;
+    for (int i = 0; i < 11; ++i) on += view->ToggleAt(i)->IsOn() ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    EXPECT_TRUE(ToggleOf(device)->IsOn());
+    EXPECT_EQ(Stored(), device);
 
-    // Done without a choice registers nothing (not the first language of the list).
+    // Done registers the language the control shows, not the first of the list.
     view->LanguagePopupVisible(true);
     view->OnDoneButtonClick();
-    EXPECT_EQ(fake.http.Count(), 0u);
-    EXPECT_FALSE(view->IsPopupOpen());
-    EXPECT_EQ(Stored(), "ru");
+    ASSERT_EQ(fake.http.Count(), 1u);
+    EXPECT_NE(fake.http.At(0).Body().find("\"" + device + "\""), std::string::npos) << fake.http.At(0).Body();
 }
 
 TEST_F(LanguageSelectorTest, ATogglePressSwitchesTheTextsAndTheStoredLanguageAtOnce) {

@@ -10,26 +10,28 @@ server=$2
 out=$3
 mkdir -p "$out"
 work=$(mktemp -d)
-# Server pids go to a file: start_server runs in a command substitution's subshell, whose
-# variables the script never sees.
+pids=()
+child=
 cleanup() {
-  if [ -f "$work/pids" ]; then
-    while read -r pid; do kill "$pid" 2>/dev/null; done <"$work/pids"
-  fi
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
-# Starts a server on a free port with the given options; prints its port.
+# Starts a server on a free port with the given options and puts its port into the variable
+# named first. It runs in this shell, not in a command substitution, so its pid reaches the
+# clean-up.
 start_server() {
-  local name=$1; shift
+  local var=$1 name=$2; shift 2
   local log="$work/server-$name.log"
   node "$server" --port 0 --data-dir "$work/data-$name" "$@" >"$log" 2>&1 &
-  echo $! >>"$work/pids"
+  pids+=($!)
   for _ in $(seq 1 150); do
     local port
     port=$(grep -oE 'listening on http://[^ ]+:[0-9]+' "$log" | grep -oE '[0-9]+$' | head -n 1)
-    if [ -n "$port" ]; then echo "$port"; return 0; fi
+    if [ -n "$port" ]; then printf -v "$var" '%s' "$port"; return 0; fi
     sleep 0.1
   done
   echo "server $name did not start:" >&2
@@ -37,8 +39,8 @@ start_server() {
   return 1
 }
 
-current=$(start_server current) || exit 1
-newer=$(start_server newer --latest-version 9.0.0) || exit 1
+start_server current current || exit 1
+start_server newer newer --latest-version 9.0.0 || exit 1
 
 # Every run is a fresh player: its own folders.
 export XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache" XDG_CONFIG_HOME="$work/xdg-config"
@@ -46,8 +48,14 @@ failures=0
 run() {
   local expect=$1 port=$2 name=$3; shift 3
   echo "== $name"
-  if WHOVOTE_SHOT_OUT="$out/$name.png" WHOVOTE_SHOT_EXPECT="$expect" \
-     "$bin" --api-url "http://127.0.0.1:$port/api/v1" --socket-url "http://127.0.0.1:$port" --profile "$name" "$@"; then
+  # In the background and waited for, so a stop signal is taken at once, not after the run.
+  WHOVOTE_SHOT_OUT="$out/$name.png" WHOVOTE_SHOT_EXPECT="$expect" \
+    "$bin" --api-url "http://127.0.0.1:$port/api/v1" --socket-url "http://127.0.0.1:$port" --profile "$name" "$@" &
+  child=$!
+  wait "$child"
+  local rc=$?
+  child=
+  if [ "$rc" -eq 0 ]; then
     echo "   ok: $out/$name.png"
   else
     echo "   FAILED ($name)"

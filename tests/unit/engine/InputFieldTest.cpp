@@ -50,6 +50,15 @@ TEST_F(InputFieldTest, TypingHonoursTheContentTypeAndTheCharacterLimit) {
         {"emoji fits", InputField::ContentType::Standard, 4, QString::fromUtf8("ab\xF0\x9F\x98\x80"), QString::fromUtf8("ab\xF0\x9F\x98\x80")},
         {"emoji does not fit", InputField::ContentType::Standard, 3, QString::fromUtf8("ab\xF0\x9F\x98\x80"), "ab"},
         {"no limit", InputField::ContentType::Standard, 0, QString(40, QChar('x')), QString(40, QChar('x'))},
+        // The limit cuts between characters as a reader sees them, never inside one.
+        {"family emoji fits", InputField::ContentType::Standard, 14, QStringLiteral("Hi \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"),
+         QStringLiteral("Hi \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466")},
+        {"family emoji does not fit", InputField::ContentType::Standard, 12,
+         QStringLiteral("Hi \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"), QStringLiteral("Hi ")},
+        {"flag is two letters", InputField::ContentType::Standard, 5, QStringLiteral("abc\U0001F1EB\U0001F1EE"), QStringLiteral("abc")},
+        {"accent stays with its letter", InputField::ContentType::Standard, 3, QStringLiteral("abe\u0301"), QStringLiteral("ab")},
+        {"twenty units of a name", InputField::ContentType::Standard, 20,
+         QStringLiteral("Aino Virtanen \U0001F9D1\U0001F3FD\u200D\U0001F680"), QStringLiteral("Aino Virtanen ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

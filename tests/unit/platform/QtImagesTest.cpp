@@ -24,6 +24,22 @@ std::vector<std::uint8_t> Png(int w, int h, QColor colour = Qt::red) {
     return {bytes.begin(), bytes.end()};
 }
 
+std::vector<std::uint8_t> Jpeg(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> FirstPart(std::vector<std::uint8_t> bytes, double share) {
+    bytes.resize(std::size_t(double(bytes.size()) * share));
+    return bytes;
+}
+
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t n) {
     std::uint32_t crc = 0xffffffffu;
     for (std::size_t i = 0; i < n; ++i) {
@@ -91,6 +107,11 @@ TEST_F(QtImagesTest, DecodeRefusesWhatIsOverALimitOrNotAPicture) {
         {"too many pixels", Png(100, 100), Limits(1 << 20, 1000, 1000, 9999), false, "pixels"},
         {"header claims 30000 x 30000", PngHeaderClaiming(30000, 30000), roomy, false, "pixels"},
         {"not a picture", {'h', 'e', 'l', 'l', 'o'}, roomy, false, "decode"},
+        {"jpeg", Jpeg(200, 200), roomy, true, ""},
+        // Cut files that the decoders would fill with grey.
+        {"jpeg cut in half", FirstPart(Jpeg(200, 200), 0.5), roomy, false, "decode"},
+        {"jpeg without its last two bytes", FirstPart(Jpeg(200, 200), 1.0 - 2.0 / double(Jpeg(200, 200).size())), roomy, false, "decode"},
+        {"png cut short", FirstPart(Png(300, 300, Qt::green), 0.6), roomy, false, "decode"},
         {"nothing", {}, roomy, false, "no data"},
     };
     for (const auto& c : cases) {

@@ -102,6 +102,48 @@ TEST_F(QtPreferencesTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(again.MovedAsidePath().empty());
 }
 
+// Files QSettings reads without an error but that are no preferences file: set aside like a
+// broken one, and the rewrite holds only what the game stored.
+TEST_F(QtPreferencesTest, GarbageThatReadsWithoutAnErrorIsSetAsideToo) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool aside;
+    };
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i) binary.append(char((i * 37 + 11) % 256));
+    const Case cases[] = {
+        {"binary bytes", binary, true},
+        {"plain text", "Dear diary, today I played a game.\nIt was fun\n", true},
+        {"a NUL in a value", QByteArray("[text]\nPREF_GAME_PIN=AB\0C\n", 24), true},
+        {"our own file", "; kept by hand\n[text]\nPREF_GAME_PIN=ABC123\n\n[int]\nx=1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : AsideFiles()) QFile::remove(dir.path() + "/profile/" + f);
+        WriteRaw(c.bytes);
+        LogCapture logs;
+        {
+            QtPreferences prefs(Path());
+            EXPECT_EQ(prefs.MovedAsidePath().empty(), !c.aside);
+            prefs.SetString("PREF_PLAYER_NAME", "New");
+        }
+        EXPECT_EQ(AsideFiles().size(), c.aside ? 1 : 0);
+        EXPECT_EQ(logs.Count("could not write"), 0u) << "the write succeeded";
+        QFile written(QString::fromStdString(Path()));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray now = written.readAll();
+        if (c.aside) {
+            EXPECT_FALSE(now.contains("diary"));
+            QtPreferences again(Path());
+            EXPECT_EQ(again.All().size(), 1u);
+        } else {
+            QtPreferences again(Path());
+            EXPECT_EQ(again.GetString("PREF_GAME_PIN"), "ABC123");
+        }
+    }
+}
+
 TEST_F(QtPreferencesTest, HandEditedNonIntegerReadsAsMissingInteger) {
     WriteRaw("[int]\nPREF_VIBRATION_ALLOWED=yes\n[text]\nPREF_GAME_PIN=ABC123\n");
     QtPreferences prefs(Path());

@@ -13,8 +13,10 @@
 using namespace engine;
 
 SelectRandomTwoPlayer* SelectRandomTwoPlayer::Create(Element* parent) {
-    const double itemHeight = TILE_SIZE + design::type::caption * design::type::lineHeight + design::unit;
-    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("rectSelectTwoPlayer"), {TILE_SIZE, itemHeight});
+    auto* grid = CustomGridLayout::Create(parent, QStringLiteral("rectSelectTwoPlayer"),
+                                          {TILE_SIZE, WhoAreSelected::TileHeight(TILE_SIZE)});
+    // Three rows of a full room stay clear of the screen's bottom.
+    grid->marginTop = grid->marginBottom = MARGIN_Y;
     // Opaque: the wire waits behind the grid during the draw.
     grid->rectImageBG->GetComponent<Image>()->SetColor(QColor(design::surface.rgb()));
     grid->rectImageBG->GetComponent<Image>()->SetShadow(design::Shadow());

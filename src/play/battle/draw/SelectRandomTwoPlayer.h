@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/AppConstants.h"
 #include "engine/core/Behaviour.h"
 
 #include <vector>
@@ -12,9 +13,10 @@ class WhoAreSelected;
 // draw, so the two candidates stand out.
 class SelectRandomTwoPlayer final : public engine::Behaviour {
 public:
-    static constexpr int TILE_COUNT = 8;
+    static constexpr int TILE_COUNT = AppConstants::MAX_ROOM_PLAYERS;
     static constexpr double TILE_SIZE = 200;
     static constexpr double LOCK_WAIT = 1.0;
+    static constexpr double MARGIN_Y = 32;
 
     // Builds the grid (hidden) under `parent`, its root named "rectSelectTwoPlayer".
     static SelectRandomTwoPlayer* Create(engine::Element* parent);

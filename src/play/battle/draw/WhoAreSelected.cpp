@@ -15,10 +15,14 @@ namespace {
 constexpr double LOCK_FRACTION = 0.5; // of the picture's edge
 }
 
+double WhoAreSelected::TileHeight(double size) {
+    return size + NAME_LINES * design::type::caption * design::type::lineHeight + design::unit;
+}
+
 WhoAreSelected* WhoAreSelected::Create(Element* parent, const QString& name, double size) {
     Element* tile = parent->AddChild(name);
-    const double captionHeight = design::type::caption * design::type::lineHeight + design::unit;
-    tile->SetSize({size, size + captionHeight});
+    const double captionHeight = TileHeight(size) - size;
+    tile->SetSize({size, TileHeight(size)});
 
     Element* picture = design::UiKit::MakeAvatar(tile, QStringLiteral("imgPlayerPfp"), size);
     picture->SetAnchors({0.5, 1}, {0.5, 1});
@@ -33,8 +37,10 @@ WhoAreSelected* WhoAreSelected::Create(Element* parent, const QString& name, dou
     label->SetAnchors({0, 0}, {1, 0});
     label->SetPivot({0.5, 0});
     label->SetSizeDelta({2 * design::unit, captionHeight - design::unit});
+    // Two-word names break between the words, so a first name is never cut.
     auto* caption = label->GetComponent<Text>();
-    caption->SetWrap(false);
+    caption->SetWrap(true);
+    caption->SetAlignment(TextAnchor::UpperCenter);
     caption->SetMinFontSize(design::type::caption * 0.75);
 
     Element* lock = picture->AddChild(QStringLiteral("rectLock"));

@@ -16,6 +16,10 @@ class Text;
 class WhoAreSelected final : public engine::Behaviour {
 public:
     static constexpr double LOCK_DURATION = 1.5;
+    static constexpr int NAME_LINES = 2;
+
+    // The tile's height for a picture of `size`: the picture and the name's lines.
+    static double TileHeight(double size);
 
     // Builds a hidden tile (picture of `size`, name under it) under `parent`.
     static WhoAreSelected* Create(engine::Element* parent, const QString& name, double size);
@@ -29,6 +33,7 @@ public:
     void RemoveLock();
 
     engine::Element* Lock() const { return rectLock; }
+    engine::Text* NameText() const { return txtPlayerName; }
     engine::Image* PlayerPicture() const { return imgPlayerPfp; }
 
 private:

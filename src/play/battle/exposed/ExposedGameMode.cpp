@@ -48,7 +48,9 @@ constexpr double WINNER_TEXT_TOP = 370;
 constexpr double WINNER_TEXT_HEIGHT = 124;
 constexpr double SELF_VOTE_TOP = 498;
 constexpr double SELF_VOTE_HEIGHT = 62;
-constexpr double VOTERS_TOP_ABOVE_BOTTOM = 540;
+constexpr double VOTE_GRID_BOTTOM = 120; // below the grid: the girl figure sits on the corner
+constexpr double VOTERS_TOP_BELOW_TOP = 518; // the voters panel starts under the result line
+constexpr double VOTERS_BOTTOM = 120; // clear of the girl figure on the corner
 constexpr double CONTINUE_WIDTH = 640;
 constexpr double VOTE_SHRINK_DURATION = 0.15;
 
@@ -196,7 +198,7 @@ void ExposedGameMode::Build() {
         panel->SetAnchors({0.5, 0}, {0.5, 0});
         panel->SetPivot({0.5, 1});
         panel->SetSizeDelta({GIRL_BOX_WIDTH, 0});
-        panel->SetAnchoredPosition({0, VOTERS_TOP_ABOVE_BOTTOM});
+        panel->SetAnchoredPosition({0, VOTERS_BOTTOM});
         exposedWhoVotedMe->Grid()->rectImageBG->GetComponent<Image>()->SetColor(design::inkMuted.lighter(185));
     }
 
@@ -256,6 +258,11 @@ void ExposedGameMode::OnEnable() {
     if (GameManager::Instance) GameManager::Instance->SetGameState(GameState::Game);
     imageWinnerPlayer->SetSprite(Sprite::Load(QStringLiteral("ui/avatar-placeholder")));
     imageWinnerPlayer->SetColor(Qt::white);
+    // The box fits the vote grid of this room.
+    {
+        const int players = data ? std::min(data->GetPlayerCount(), PlayerVoteSystemExposed::TILE_COUNT) : 0;
+        originalHeight = VOTE_GRID_TOP + playerVoteSystem->Grid()->BackgroundSizeFor(players).y + VOTE_GRID_BOTTOM;
+    }
     rectTxtBoxGirl->SetHeight(originalHeight);
     txtSelfVoteElement->SetActive(false);
 
@@ -448,6 +455,14 @@ Routine ExposedGameMode::ResultSequence() {
             Extensions::LoadAvatar(imageWinnerPlayer, entry->profile, entry->id);
         }
     }
+    // Out of sight: the box takes the result's height, the voters panel's rows included.
+    {
+        const int voters = data ? exposedWhoVotedMe->CountShownVoters(ResultVotersOf()) : 0;
+        const double panel = exposedWhoVotedMe->Grid()->BackgroundSizeFor(voters).y;
+        _resultHeight = VOTERS_TOP_BELOW_TOP + panel + VOTERS_BOTTOM;
+        rectTxtBoxGirl->SetHeight(_resultHeight);
+        exposedWhoVotedMe->GetElement()->SetAnchoredPosition({0, panel + VOTERS_BOTTOM});
+    }
     objPlayerPlaceHolder->SetActive(true);
     objWinnerPlayer->SetActive(true);
     txtWinnerText->SetText(QString());
@@ -470,7 +485,6 @@ void ExposedGameMode::ShowResultTexts() {
         return std::to_string(DataManager::ToDisplayPercentage(data->GetUserVotePercentageFromId(id)));
     };
 
-    std::string votersOf;
     if (data->GetTotalVoteCasted() == 0) {
         txtWinnerText->SetText(QString::fromStdString(Translate("ZERO_VOTES")));
     } else if (auto winner = data->GetUserWithMaxVotes()) {
@@ -486,13 +500,11 @@ void ExposedGameMode::ShowResultTexts() {
             txtSelfVoteElement->SetActive(true);
             rectTxtBoxGirl->SetHeight(rectTxtBoxGirl->Height() + SELF_VOTE_GROWTH);
         }
-        votersOf = winner->id == self ? self : winner->id;
     } else {
         txtWinnerText->SetText(QString::fromStdString(Translate("PERCENTAGE_VOTE", {{"percentVote", percent(self)}})));
-        votersOf = self;
     }
 
-    exposedWhoVotedMe->ShowWhoVotedToPlayer(votersOf);
+    exposedWhoVotedMe->ShowWhoVotedToPlayer(ResultVotersOf());
     Element* panel = exposedWhoVotedMe->GetElement();
     const double rest = panel->AnchoredPosition().y;
     GetEngine()
@@ -500,6 +512,13 @@ void ExposedGameMode::ShowResultTexts() {
         .AnchorPosY(panel, rest, 0.75)
         .From(-double(Screen::Height()))
         .SetEase(Ease::OutElastic, 0.15, 0.25);
+}
+
+std::string ExposedGameMode::ResultVotersOf() const {
+    DataManager* data = DataManager::Instance;
+    if (!data || data->GetTotalVoteCasted() == 0) return {};
+    if (auto winner = data->GetUserWithMaxVotes()) return winner->id;
+    return data->GetCurrentPlayerID();
 }
 
 Routine ExposedGameMode::ContinueRoutine() {

@@ -61,6 +61,8 @@ public:
     PlayerVoteSystemExposed* VoteSystem() const { return playerVoteSystem; }
     ExposedWhoVotedMe* WhoVotedMe() const { return exposedWhoVotedMe; }
     double OriginalHeight() const { return originalHeight; }
+    // The girl's box height for the result before the own-votes line grows it.
+    double ResultHeight() const { return _resultHeight; }
 
 protected:
     void OnEnable() override;
@@ -80,6 +82,9 @@ private:
     void StartContinue();
     void WithdrawContinue();
     void ShowResultTexts();
+    // Whose voters the result's panel shows: the single winner, else this phone's player, and
+    // nobody when no vote was cast.
+    std::string ResultVotersOf() const;
     platform::ILocalization* Localization() const;
     std::string Translate(const std::string& key, const std::vector<std::pair<std::string, std::string>>& params = {}) const;
 
@@ -117,6 +122,7 @@ private:
     // Set once the result event was taken: the opening's chained steps (tween callbacks that
     // would start new routines) stop there, so a late step cannot undo the result layout.
     bool _resultTaken = false;
+    double _resultHeight = 0;
 
     engine::SubscriptionList _subscriptions;
     engine::RoutineHandle _continueRoutine;

@@ -20,6 +20,7 @@ constexpr double MARGIN = 24;
 ExposedWhoVotedMe* ExposedWhoVotedMe::Create(Element* parent) {
     auto* grid = CustomGridLayout::Create(parent, QStringLiteral("exposedWhoVotedMe"), {TILE_SIZE, TILE_SIZE + CAPTION_SIZE * design::type::lineHeight + design::unit});
     grid->marginLeft = grid->marginRight = grid->marginTop = grid->marginBottom = MARGIN;
+    grid->maxColumns = COLUMNS;
     Element* root = grid->GetElement();
     root->SetActive(false);
     auto* panel = root->AddComponent<ExposedWhoVotedMe>();
@@ -42,25 +43,37 @@ void ExposedWhoVotedMe::ResetAllVoters() {
     for (ExposedVoter* tile : _tiles) tile->GetElement()->SetActive(false);
 }
 
-void ExposedWhoVotedMe::OnEnable() {
-    ResetAllVoters();
+std::vector<PlayerPtr> ExposedWhoVotedMe::VotersOf(const std::string& playerID, bool log) const {
+    std::vector<PlayerPtr> out;
     DataManager* data = DataManager::Instance;
-    if (!data || Extensions::IsNullOrEmpty(_playerID)) return Relayout();
-    const auto entry = data->GetResultUserFromID(_playerID);
-    if (!entry) return Relayout();
-    int shown = 0;
+    if (!data || Extensions::IsNullOrEmpty(playerID)) return out;
+    const auto entry = data->GetResultUserFromID(playerID);
+    if (!entry) return out;
     const int voteCount = std::max(0, entry->voteCount);
-    for (int i = 0; i < voteCount && i < int(entry->votes.size()) && shown < int(_tiles.size()); ++i) {
+    for (int i = 0; i < voteCount && i < int(entry->votes.size()) && out.size() < _tiles.size(); ++i) {
         const std::string& voterID = entry->votes[size_t(i)].userId;
         PlayerPtr voter = data->GetPlayerByID(voterID);
         // A voter who is no longer in the roster has no picture to show.
         if (!voter) {
-            CustomLog::LogWarning(TAG, "voter " + voterID + " is not in the roster");
+            if (log) CustomLog::LogWarning(TAG, "voter " + voterID + " is not in the roster");
             continue;
         }
-        ExposedVoter* tile = _tiles[size_t(shown++)];
+        out.push_back(std::move(voter));
+    }
+    return out;
+}
+
+int ExposedWhoVotedMe::CountShownVoters(const std::string& playerID) const {
+    return int(VotersOf(playerID, false).size());
+}
+
+void ExposedWhoVotedMe::OnEnable() {
+    ResetAllVoters();
+    const std::vector<PlayerPtr> voters = VotersOf(_playerID, true);
+    for (size_t i = 0; i < voters.size(); ++i) {
+        ExposedVoter* tile = _tiles[i];
         tile->GetElement()->SetActive(true);
-        tile->SetPlayerDetails(voter->playerName, voter->playerID, voter->playerProfileImageURL);
+        tile->SetPlayerDetails(voters[i]->playerName, voters[i]->playerID, voters[i]->playerProfileImageURL);
     }
     Relayout();
 }

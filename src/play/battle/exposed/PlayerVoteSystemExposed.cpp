@@ -22,6 +22,7 @@ QColor WithAlpha(QColor color, double alpha) {
 
 PlayerVoteSystemExposed* PlayerVoteSystemExposed::Create(Element* parent, VoteHandler onVote) {
     auto* grid = CustomGridLayout::Create(parent, QStringLiteral("playerVoteSystem"), {TILE_SIZE, TILE_SIZE + CAPTION_SIZE * design::type::lineHeight + design::unit});
+    grid->marginTop = grid->marginBottom = MARGIN_Y;
     Element* root = grid->GetElement();
     root->SetActive(false);
     auto* system = root->AddComponent<PlayerVoteSystemExposed>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/AppConstants.h"
 #include "engine/core/Behaviour.h"
 
 #include <functional>
@@ -13,11 +14,12 @@ class CustomGridLayout;
 class ExposedVoter;
 
 // The exposed screen's vote grid: one ExposedVoter tile per player of the room, in roster
-// order, laid out in one or two rows. A tile's button reports the tile to the screen.
+// order, laid out in up to three rows. A tile's button reports the tile to the screen.
 class PlayerVoteSystemExposed final : public engine::Behaviour {
 public:
-    static constexpr int TILE_COUNT = 8; // the grid's two rows hold up to 8 players
+    static constexpr int TILE_COUNT = AppConstants::MAX_ROOM_PLAYERS;
     static constexpr double TILE_SIZE = 200;
+    static constexpr double MARGIN_Y = 28;
 
     using VoteHandler = std::function<void(engine::Element* objVoter)>;
 

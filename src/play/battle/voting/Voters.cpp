@@ -37,6 +37,7 @@ std::int32_t ParseQuestionNumber(const std::string& text) {
 Voters* Voters::Create(Element* parent, OnlyPlayerProfile* player1, OnlyPlayerProfile* player2, Element* wire) {
     auto* grid = CustomGridLayout::Create(parent, QStringLiteral("voters"), {TILE_SIZE, TILE_SIZE});
     grid->marginLeft = grid->marginRight = grid->marginTop = grid->marginBottom = MARGIN;
+    grid->maxColumns = COLUMNS;
     grid->rectImageBG->GetComponent<Image>()->SetColor(design::veil);
     Element* root = grid->GetElement();
     root->SetActive(false);
@@ -102,6 +103,11 @@ void Voters::OnRightPlayerClick(Vector2 point) { Vote(objPlayer2, point); }
 void Voters::Vote(OnlyPlayerProfile* candidate, Vector2 point) {
     if (!_canVote || !candidate) return;
     DataManager* data = DataManager::Instance;
+    // Only a player of the room can get a vote.
+    if (!data || candidate->playerID.empty() || !data->GetPlayerByID(candidate->playerID)) {
+        CustomLog::LogWarning(TAG, "no vote for a candidate who is not in the room: " + candidate->playerID);
+        return;
+    }
     if (GameManager::Instance && data)
         GameManager::Instance->EmitSocketEvent(
             EmitType::answer, SocketPayloads::Answer(ParseQuestionNumber(data->GetQuestionNumber()), candidate->playerID,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/AppConstants.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/SubscriptionList.h"
@@ -23,7 +24,8 @@ class OnlyPlayerProfile;
 class Voters final : public engine::Behaviour {
 public:
     static constexpr const char* TAG = "BattleVoteAnimation";
-    static constexpr int TILE_COUNT = 8;
+    static constexpr int TILE_COUNT = AppConstants::MAX_ROOM_PLAYERS;
+    static constexpr int COLUMNS = 6; // a full room in two rows
     static constexpr double TILE_SIZE = 140;
     static constexpr double PANEL_Y = -1100;
     static constexpr double FLIGHT_DURATION = 1.5;

@@ -10,9 +10,6 @@
 using namespace engine;
 
 namespace {
-constexpr int ONE_ROW_MAX = 4;
-constexpr int GRID_MAX = 8;
-
 Element* MakeRow(Element* root, const QString& name, double spacing) {
     Element* row = root->AddChild(name);
     row->SetAnchor({0.5, 1});
@@ -39,8 +36,11 @@ CustomGridLayout* CustomGridLayout::Create(Element* parent, const QString& name,
     bg->SetColor(design::veil);
     bg->SetRaycastTarget(false);
 
-    grid->_horizontalLayoutGroup1 = MakeRow(root, QStringLiteral("_horizontalLayoutGroup1"), grid->spacingX);
-    grid->_horizontalLayoutGroup2 = MakeRow(root, QStringLiteral("_horizontalLayoutGroup2"), grid->spacingX);
+    for (int r = 0; r < MAX_ROWS; ++r)
+        grid->_rows[size_t(r)] = MakeRow(root, QStringLiteral("_horizontalLayoutGroup%1").arg(r + 1), grid->spacingX);
+    grid->_horizontalLayoutGroup1 = grid->_rows[0];
+    grid->_horizontalLayoutGroup2 = grid->_rows[1];
+    grid->_horizontalLayoutGroup3 = grid->_rows[2];
     grid->PlaceRows(itemSize);
     root->SetActive(true);
     return grid;
@@ -52,7 +52,7 @@ void CustomGridLayout::OnEnable() {
 }
 
 void CustomGridLayout::CollectItems() {
-    for (Element* row : {_horizontalLayoutGroup1, _horizontalLayoutGroup2}) {
+    for (Element* row : _rows) {
         if (!row) continue;
         for (int i = 0; i < row->ChildCount(); ++i) {
             Element* child = row->Child(i);
@@ -71,17 +71,40 @@ Vector2 CustomGridLayout::ItemSize() const {
     return _designItemSize;
 }
 
+int CustomGridLayout::RowsFor(int count) const {
+    if (count <= 0) return 0;
+    const int columns = std::max(1, maxColumns);
+    return std::min(MAX_ROWS, (count + columns - 1) / columns);
+}
+
+int CustomGridLayout::ItemsInRow(int count, int row) const {
+    const int rows = RowsFor(count);
+    if (row < 0 || row >= rows) return 0;
+    // Even shares; the upper rows take what does not divide.
+    return count / rows + (row < count % rows ? 1 : 0);
+}
+
+Vector2 CustomGridLayout::BackgroundSizeFor(int count) const {
+    if (count <= 0) return {0, 0};
+    const Vector2 size = ItemSize();
+    const int rows = RowsFor(count);
+    const int columns = ItemsInRow(count, 0);
+    return {columns * size.x + (columns - 1) * spacingX + marginLeft + marginRight,
+            rows * (size.y + marginTop + marginBottom)};
+}
+
 void CustomGridLayout::PlaceRows(Vector2 itemSize) {
     const double band = itemSize.y + marginTop + marginBottom;
-    const double rowWidth = ONE_ROW_MAX * itemSize.x + (ONE_ROW_MAX - 1) * spacingX;
-    for (Element* row : {_horizontalLayoutGroup1, _horizontalLayoutGroup2}) {
+    const int columns = std::max(1, maxColumns);
+    const double rowWidth = columns * itemSize.x + (columns - 1) * spacingX;
+    // Each row centred in its band; the bands hang from the top of the root like the panel.
+    for (int r = 0; r < MAX_ROWS; ++r) {
+        Element* row = _rows[size_t(r)];
         if (!row) continue;
         row->SetSizeDelta({rowWidth, itemSize.y});
         if (auto* layout = row->GetComponent<HorizontalLayout>()) layout->SetSpacing(spacingX);
+        row->SetAnchoredPosition({0, -(r * band + marginTop + itemSize.y / 2)});
     }
-    // Each row centred in its band; the bands hang from the top of the root like the panel.
-    if (_horizontalLayoutGroup1) _horizontalLayoutGroup1->SetAnchoredPosition({0, -(marginTop + itemSize.y / 2)});
-    if (_horizontalLayoutGroup2) _horizontalLayoutGroup2->SetAnchoredPosition({0, -(band + marginTop + itemSize.y / 2)});
 }
 
 void CustomGridLayout::UpdateGrid() {
@@ -92,31 +115,24 @@ void CustomGridLayout::UpdateGrid() {
         if (item->ActiveSelf()) activeItemsList.push_back(item.Get());
     activeItemCount = int(activeItemsList.size());
     const int count = activeItemCount;
+    const bool fits = count <= Capacity();
 
     if (count >= 1) {
-        if (_horizontalLayoutGroup1) _horizontalLayoutGroup1->SetActive(true);
-        if (_horizontalLayoutGroup2) _horizontalLayoutGroup2->SetActive(count > ONE_ROW_MAX);
+        // Beyond the capacity the rows in use stay as they are: nothing is placed either.
+        const int rows = fits ? RowsFor(count) : MAX_ROWS;
+        for (int r = 0; r < MAX_ROWS; ++r)
+            if (_rows[size_t(r)]) _rows[size_t(r)]->SetActive(r < rows);
     }
 
     // Background: the first item's size decides, whether or not it is shown.
     if (rectImageBG) {
-        if (count == 0 || items.empty()) {
-            rectImageBG->SetSizeDelta({0, 0});
-        } else if (count <= GRID_MAX) {
-            const Vector2 size = items.front()->Size();
-            const int columns = count <= ONE_ROW_MAX ? count : (count <= 6 ? 3 : 4);
-            const int rows = count <= ONE_ROW_MAX ? 1 : 2;
-            const double width = columns * size.x + (columns - 1) * spacingX + marginLeft + marginRight;
-            const double height = rows * (size.y + marginTop + marginBottom);
-            rectImageBG->SetSizeDelta({width, height});
-        }
+        if (count == 0 || items.empty()) rectImageBG->SetSizeDelta({0, 0});
+        else if (fits) rectImageBG->SetSizeDelta(BackgroundSizeFor(count));
     }
 
-    if (count == 0 || count > GRID_MAX) return;
+    if (count == 0 || !fits) return;
     PlaceRows(items.front()->Size());
-    const int firstRow = count <= ONE_ROW_MAX ? count : (count <= 6 ? 3 : 4);
-    for (int i = 0; i < count; ++i) {
-        Element* row = i < firstRow ? _horizontalLayoutGroup1 : _horizontalLayoutGroup2;
-        if (row) activeItemsList[i]->SetParent(row, false);
-    }
+    int next = 0;
+    for (int r = 0; r < RowsFor(count); ++r)
+        for (int k = 0; k < ItemsInRow(count, r); ++k) activeItemsList[size_t(next++)]->SetParent(_rows[size_t(r)], false);
 }

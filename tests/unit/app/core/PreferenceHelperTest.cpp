@@ -59,6 +59,19 @@ TEST_F(PreferenceHelperTest, StoredLanguageWinsOverDevice) {
     EXPECT_EQ(store.GetString("PREF_LANG_APP"), "fr");
 }
 
+// A stored language the game does not have (hand-edited, or from another build) is not used:
+// the device's language stands in.
+TEST_F(PreferenceHelperTest, AStoredLanguageOutsideTheElevenFallsBackToTheDevice) {
+    deviceLanguage = "German";
+    for (const char* stored : {"xx", "", "EN", "de-DE", "klingon and more", "fi "}) {
+        SCOPED_TRACE(stored);
+        store.SetString("PREF_LANG_APP", stored);
+        EXPECT_EQ(prefs().GetLanguage(), "de");
+    }
+    store.SetString("PREF_LANG_APP", "sv");
+    EXPECT_EQ(prefs().GetLanguage(), "sv");
+}
+
 TEST_F(PreferenceHelperTest, TextsRoundTripUnderTheirKeys) {
     prefs().SetPlayerName("Ada 🎉");
     prefs().SetPlayerPFPURL("http://127.0.0.1:3000/uploads/a.png");

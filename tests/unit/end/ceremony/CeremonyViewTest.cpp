@@ -95,15 +95,39 @@ TEST_F(CeremonyViewTest, TheLaterOfTwoAwardsForOnePlaceIsShown) {
     EXPECT_EQ(Ceremony()->RunnerUp1Data()->userId, "p3");
 }
 
-TEST_F(CeremonyViewTest, EmptyPlacesShowTheStandIns) {
-    Build();
-    Views().ShowCeremonyView();
-    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), QStringLiteral("Mock Winner Name"));
-    EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerQuestion"), QStringLiteral("Mock Winner Question"));
-    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1"), QStringLiteral("Mock RunnerUp1 Question"));
-    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("50%"));
-    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtQuestionRunnerUp2"), QStringLiteral("Mock RunnerUp2 Question"));
-    EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"), QStringLiteral("15%"));
+// Fewer than three awards (a short game, a small room): the missing places are not shown and
+// nothing is made up for real players.
+TEST_F(CeremonyViewTest, MissingPlacesAreLeftOutWithNothingMadeUp) {
+    struct Case {
+        int awards;
+        bool mentions, second, third;
+    };
+    for (const Case c : {Case{0, false, false, false}, Case{1, false, false, false}, Case{2, true, true, false}}) {
+        SCOPED_TRACE(c.awards);
+        Build();
+        DataManager& data = app->GetDataManager();
+        data.AddPlayer("p1", "Alex", "");
+        data.AddPlayer("p2", "Bea", "");
+        std::vector<SocketModels::CeremonyDataObject> awards;
+        if (c.awards > 0) awards.push_back(Award("p1", 1, 3, 4, "Who sings in the shower?"));
+        if (c.awards > 1) awards.push_back(Award("p2", 2, 1, 4, "Who is always late?"));
+        data.SetCeremonyData(awards);
+        Views().ShowCeremonyView();
+        Advance(4);
+        EXPECT_EQ(TextAt("CeremonyView/rectWinnerParent/txtWinnerName"), c.awards > 0 ? QStringLiteral("Alex") : QString());
+        EXPECT_EQ(Active("CeremonyView/rectHonorableMentionsTitle"), c.mentions);
+        EXPECT_EQ(Active("CeremonyView/rectRunnerUp1"), c.second);
+        EXPECT_EQ(Active("CeremonyView/rectRunnerUp2"), c.third);
+        if (c.second) EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("25%"));
+        for (const char* path : {"CeremonyView/rectWinnerParent/txtWinnerName", "CeremonyView/rectWinnerParent/txtWinnerQuestion",
+                                 "CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1", "CeremonyView/rectRunnerUp2/txtQuestionRunnerUp2",
+                                 "CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"})
+            EXPECT_FALSE(TextAt(path).contains(QStringLiteral("Mock"))) << path;
+        if (!c.third) EXPECT_TRUE(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2").isEmpty());
+        // The way on is always there.
+        EXPECT_TRUE(Active("CeremonyView/rectRestart"));
+        app.reset();
+    }
 }
 
 TEST_F(CeremonyViewTest, ShowingFinishesTheGameAndClosesTheConnection) {

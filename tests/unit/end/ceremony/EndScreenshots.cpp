@@ -1,5 +1,5 @@
 // Renders the end screens to PNG files, to look at them: the ceremony (settled, with a long
-// name and a name with emoji) and the game-over screen, in the language and screen size given.
+// name and a name with emoji; also with only one and two awards) and the game-over screen, in the language and screen size given.
 //   end_screenshots OUT_DIR [LANG] [WIDTHxHEIGHT] [TOP,BOTTOM safe area]
 #include "QtTestApp.h"
 #include "app/App.h"
@@ -126,6 +126,16 @@ int main(int argc, char** argv) {
     app.GetCommonView().HideInfoPopup();
     app.GetEngine().Find(u"CeremonyView/rectSnapchat")->GetComponent<engine::Button>()->Press();
     ok = app.SaveScreenshot(out + QStringLiteral("/ceremony-popup") + suffix + QStringLiteral(".png"), 1.0) && ok;
+
+    // Short games: one and two awards.
+    const auto all = data.GetCeremonyData();
+    for (size_t awards : {size_t(1), size_t(2)}) {
+        app.GetCommonView().HideInfoPopup();
+        data.SetCeremonyData({all.begin(), all.begin() + long(awards)});
+        app.GetViewManager().ShowCeremonyView();
+        app.GetEngine().Advance(3.0);
+        ok = app.SaveScreenshot(out + QStringLiteral("/ceremony-%1award").arg(awards) + suffix + QStringLiteral(".png"), 0.5) && ok;
+    }
 
     app.GetCommonView().HideInfoPopup();
     app.GetViewManager().ShowGameOverView();

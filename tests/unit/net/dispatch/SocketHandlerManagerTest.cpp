@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <functional>
 
 using nlohmann::json;
 using SocketJson = SocketHandlerManager::SocketJson;
@@ -409,6 +410,19 @@ TEST_F(DispatchTest, PlayerJoinedNeedsAllThreeTexts) {
     EXPECT_EQ(raised, std::vector<std::string>{"OnPlayerJoin p2 Bo http://x/b.png"});
 }
 
+// A join while no lobby listens (the host's PIN reveal) still reaches the roster, once.
+TEST_F(DispatchTest, PlayerJoinedGoesIntoTheRosterWhateverIsOnScreen) {
+    data->AddPlayer(Me(), "Me", "");
+    shm.OnPlayerJoined(Args(R"([{"id":"p2","name":"Bo","profile":"http://x/b.png"}])"));
+    shm.OnPlayerJoined(Args(R"([{"id":"p2","name":"Bo again","profile":""}])"));
+    shm.OnPlayerJoined(Args(R"([{"id":"p3","name":"Cy"}])"));
+    ASSERT_EQ(data->GetPlayerCount(), 2);
+    PlayerPtr bo = data->GetPlayerByID("p2");
+    ASSERT_TRUE(bo);
+    EXPECT_EQ(bo->playerName, "Bo");
+    EXPECT_EQ(bo->playerProfileImageURL, "http://x/b.png");
+}
+
 TEST_F(DispatchTest, StartBattleSetsHostTotalAndWholeSeconds) {
     shm.OnStartBattle(Args(R"([{"owner":"h1","totalQuestions":8,"count":3,"timeLimitPerQue":15999,"users":{}}])"));
     EXPECT_EQ(data->GetHostID(), "h1");
@@ -725,6 +739,37 @@ TEST_F(DispatchTest, ErrorPopupsForGuestsEndOnThePlayerEntryScreen) {
         EXPECT_EQ(nav.calls, std::vector<std::string>{"ShowEnterPlayerView"}) << error;
     }
     EXPECT_FALSE(popups.noInternet) << "404 and 423 hide the no-internet popup";
+}
+
+// An error that answers a request the loader waits for (theme tap, create, join) must not leave
+// the loader over the popup: it takes every tap, and the popup could never be closed.
+TEST_F(DispatchTest, EveryErrorPopupTakesTheLoaderAway) {
+    data->AddPlayer(Me(), "Me", "");
+    data->AddPlayer("h", "Host", "");
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"400", [&] { shm.HandleServerError(SocketJson::parse(R"({"code":400,"message":"Unknown level"})")); }},
+        {"404 guest", [&] { data->SetHostID("h"); shm.HandleServerError(SocketJson::parse(R"({"code":404})")); }},
+        {"404 host", [&] { data->SetHostID(Me()); shm.HandleServerError(SocketJson::parse(R"({"code":404})")); }},
+        {"owner left", [&] { data->SetHostID("h"); shm.OnPlayerLeftEvent(Args(R"([{"leftUser":"h","isOwner":true}])")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups.ShowLoader();
+        popups.infoVisible = false;
+        c.raise();
+        EXPECT_TRUE(popups.infoVisible);
+        EXPECT_FALSE(popups.loader);
+    }
+    // A refused send has nothing to wait for either.
+    popups.ShowLoader();
+    reachability.SetReachable(false);
+    game.EmitSocketEvent(EmitType::createBattle, nlohmann::ordered_json::object());
+    EXPECT_EQ(popups.Text(), "NoInternet");
+    EXPECT_FALSE(popups.loader);
 }
 
 // ---- Game controller's sends ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "play/battle/draw/SelectRandomTwoPlayer.h"
 #include "play/battle/draw/WhoAreSelected.h"
 #include "play/battle/voting/Voters.h"
+#include "setup/entry/widgets/CustomGridLayout.h"
 #include "setup/entry/widgets/OnlyPlayerProfile.h"
 
 using namespace battletest;
@@ -62,21 +63,79 @@ protected:
 };
 
 TEST_F(BattleTest, DrawShowsTheRoomAndLocksAllButThePair) {
-    Open(5, false, 0.1);
-    EXPECT_EQ(Text(u"BattleGameMode/txtQuestionNumber"), QStringLiteral("3/10"));
-    EXPECT_EQ(Text(u"BattleGameMode/rectSubTitle"), QStringLiteral("Player 1 and Player 2 were picked!"));
-    EXPECT_EQ(Panel()->GetActiveVoters().size(), 5u);
-    Advance(4.2);
-    int shown = 0, locked = 0;
-    for (WhoAreSelected* tile : view->PairDraw()->Tiles()) {
-        if (!tile->GetElement()->ActiveSelf()) continue;
-        ++shown;
-        const bool pair = tile->GetPlayerID() == "p1" || tile->GetPlayerID() == "p2";
-        EXPECT_NEAR(tile->Lock()->Scale().x, pair ? 0.0 : 1.0, 0.05) << tile->GetPlayerID();
-        locked += pair ? 0 : 1;
+    for (int players : {5, 9, 12}) {
+        SCOPED_TRACE(players);
+        Open(players, false, 0.1);
+        EXPECT_EQ(Text(u"BattleGameMode/txtQuestionNumber"), QStringLiteral("3/10"));
+        EXPECT_EQ(Text(u"BattleGameMode/rectSubTitle"), QStringLiteral("Player 1 and Player 2 were picked!"));
+        EXPECT_EQ(Panel()->GetActiveVoters().size(), size_t(players));
+        // The grid in place: every tile on its panel, the panel on the screen.
+        Advance(0.9);
+        app->GetEngine().UpdateLayout();
+        const engine::Rect canvas = app->GetEngine().Root()->WorldRect();
+        const engine::Rect grid = view->PairDraw()->Grid()->rectImageBG->WorldRect();
+        EXPECT_GE(grid.y, canvas.y);
+        for (WhoAreSelected* tile : view->PairDraw()->Tiles()) {
+            if (!tile->GetElement()->ActiveSelf()) continue;
+            const engine::Rect r = tile->GetElement()->WorldRect();
+            EXPECT_GE(r.y, grid.y - 0.5) << tile->GetPlayerID();
+            EXPECT_LE(r.x + r.width, grid.x + grid.width + 0.5) << tile->GetPlayerID();
+        }
+        Advance(3.3);
+        int shown = 0, locked = 0;
+        for (WhoAreSelected* tile : view->PairDraw()->Tiles()) {
+            if (!tile->GetElement()->ActiveSelf()) continue;
+            ++shown;
+            const bool pair = tile->GetPlayerID() == "p1" || tile->GetPlayerID() == "p2";
+            EXPECT_NEAR(tile->Lock()->Scale().x, pair ? 0.0 : 1.0, 0.05) << tile->GetPlayerID();
+            locked += pair ? 0 : 1;
+        }
+        EXPECT_EQ(shown, players);
+        EXPECT_EQ(locked, players - 2);
+        app.reset();
     }
-    EXPECT_EQ(shown, 5);
-    EXPECT_EQ(locked, 3);
+}
+
+// A full room: every voter's tile is in the panel and flies to its candidate.
+TEST_F(BattleTest, EveryPlayerOfAFullRoomHasAVoterTileThatFlies) {
+    Open(12);
+    app->GetEngine().UpdateLayout();
+    const engine::Rect canvas = app->GetEngine().Root()->WorldRect();
+    const engine::Rect panel = view->GetVoters()->Tiles()[0]->GetElement()->Parent()->Parent()->WorldRect();
+    for (int i = 1; i < 12; ++i) {
+        Element* tile = Panel()->GetBattleVoterByID("p" + std::to_string(i));
+        ASSERT_NE(tile, nullptr) << i;
+        EXPECT_TRUE(tile->ActiveInHierarchy()) << i;
+        const engine::Rect r = tile->WorldRect();
+        EXPECT_GE(r.y, canvas.y) << i;
+        EXPECT_LE(r.x + r.width, panel.x + panel.width + 0.5) << i;
+    }
+    OtherVote("p11", 1);
+    EXPECT_EQ(Panel()->AnimationCount(), 1);
+    EXPECT_EQ(LiveCopies(), 1);
+}
+
+// Two-word names wrap between the words: a first name is never cut.
+TEST_F(BattleTest, DrawGridShowsFirstNamesWhole) {
+    Build();
+    const char* names[] = {"Joonas Virtanen", "Sofia Wilhelmina", "Mikko Korhonen", "Kim"};
+    Data().AddPlayer(Self(), "Maximilian-Alexande", "");
+    for (int i = 0; i < 4; ++i) Data().AddPlayer("p" + std::to_string(i + 1), names[i], "");
+    Data().SetHostID("p1");
+    Data().SetTotalQuestions(10);
+    Question(3, {"p1", "p2"});
+    app->GetViewManager().ShowBattleMode();
+    view = Find(u"BattleGameMode")->GetComponent<BattleGameMode>();
+    Advance(1.0);
+    app->GetEngine().UpdateLayout();
+    for (WhoAreSelected* tile : view->PairDraw()->Tiles()) {
+        if (!tile->GetElement()->ActiveSelf() || tile->GetPlayerID() == Self()) continue;
+        SCOPED_TRACE(tile->GetPlayerID());
+        engine::Text* text = tile->NameText();
+        EXPECT_FALSE(text->IsTruncated()) << text->DisplayedText().toStdString();
+        const QString first = text->GetText().section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(text->DisplayedText().startsWith(first)) << text->DisplayedText().toStdString();
+    }
 }
 
 TEST_F(BattleTest, VotingOpensAfterTheDrawWithThePairInPlace) {
@@ -230,7 +289,9 @@ TEST_F(BattleTest, ResultDuringTheDrawStopsIt) {
 
 namespace {
 
-TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesAndNoContinue) {
+// The host can always move the room on: a tally without an entry for a candidate shows no
+// shares, but Continue comes all the same.
+TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesButTheHostMovesOn) {
     Open(3, /*host=*/true);
     std::vector<SocketModels::Users> users(1);
     users[0].id = "p1";
@@ -239,8 +300,39 @@ TEST_F(BattleTest, MissingCandidateResultLeavesNoSharesAndNoContinue) {
     Advance(5);
     EXPECT_TRUE(view->ResultArrived());
     EXPECT_FALSE(Visible(u"BattleGameMode/rectVoteOfPlayer1"));
-    EXPECT_FALSE(Visible(u"BattleGameMode/rectContinueButton"));
+    EXPECT_FALSE(Visible(u"BattleGameMode/rectVoteOfPlayer2"));
     EXPECT_FALSE(view->Timer()->IsCounting());
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
+    view->OnContinueButtonClick();
+    EXPECT_EQ(socket.Of(EmitType::changeQuestion).size(), 1u);
+}
+
+// A pair naming someone who is not in the room: no sentence with an empty name, no vote for
+// the stranger, and the host still moves on when the tally knows nothing of them.
+TEST_F(BattleTest, APairWithAPlayerNotInTheRoomCannotBeVotedForAndDoesNotStick) {
+    Build();
+    Room(3, /*host=*/true);
+    Question(3, {"p1", "ghost"});
+    app->GetViewManager().ShowBattleMode();
+    view = Find(u"BattleGameMode")->GetComponent<BattleGameMode>();
+    Advance(0.1);
+    const QString subtitle = Text(u"BattleGameMode/rectSubTitle");
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("and  ")) || subtitle.startsWith(QStringLiteral(" and"))) << subtitle.toStdString();
+    EXPECT_FALSE(subtitle.contains(QStringLiteral("Player 1 and"))) << subtitle.toStdString();
+    Advance(VOTING_OPEN);
+    EXPECT_TRUE(view->Candidate(0)->interactable);
+    EXPECT_FALSE(view->Candidate(1)->interactable);
+    Panel()->OnRightPlayerClick(On(1)); // not even called directly
+    EXPECT_TRUE(socket.Of(EmitType::answer).empty());
+    EXPECT_TRUE(Panel()->CanVote()) << "the vote for the other candidate is still open";
+
+    std::vector<SocketModels::Users> users(1);
+    users[0].id = "p1";
+    users[0].name = "Player 1";
+    Data().SetResultData("", 0, users);
+    SocketHandlerManager::OnResultArrival.Invoke();
+    Advance(5);
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectContinueButton"));
 }
 
 TEST_F(BattleTest, AfterAReconnectionTheResultStopsEveryTweenWhereItStands) {

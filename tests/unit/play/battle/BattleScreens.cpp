@@ -1,7 +1,7 @@
 // Renders the exposed and battle screens into PNGs for looking at them:
-//   battle_screens OUT_DIR [WIDTHxHEIGHT] [L,T,R,B] [LANG]
-// Each scene is a room of players with a 20-character name and an emoji name, stepped to a
-// moment of the screen's life with the hand-ticked clock.
+//   battle_screens OUT_DIR [WIDTHxHEIGHT] [L,T,R,B] [LANG] [PLAYERS]
+// Each scene is a room of PLAYERS (5 unless given, 4 to 12) with a 20-character name, an emoji
+// name and two-word names, stepped to a moment of the screen's life with the hand-ticked clock.
 
 #include "PlayFixture.h"
 
@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QImage>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,12 +35,17 @@ class Scenes : public battletest::PlayFixture {
 public:
     void TestBody() override {}
 
-    int Run(const QString& out, int w, int h, QMarginsF safe, const QString& lang) {
+    int Run(const QString& out, int w, int h, QMarginsF safe, const QString& lang, int players) {
+        static const char* const NAMES[] = {"Me",   "Maximilian-Alexande", "Zoë 🎉🔥", "Joonas Virtanen", "Kim",
+                                            "Sam",  "Lotta Järvinen",      "Ella",     "Mikko Korhonen",  "Noah",
+                                            "Sofia Wilhelmina", "Ben"};
+        players = std::clamp(players, 4, int(std::size(NAMES)));
+        auto id = [](int i) { return "p" + std::to_string(i); };
         SetUp();
         engine::Screen::Configure(w, h, safe);
         fake.localization.SetTable(lang.toStdString(), LoadTable(lang));
         fake.localization.SetCurrentLanguage(lang.toStdString());
-        const QString tag = QStringLiteral("%1x%2-%3").arg(w).arg(h).arg(lang);
+        const QString tag = QStringLiteral("%1x%2-%3-%4p").arg(w).arg(h).arg(lang).arg(players);
         auto shoot = [&](const QString& name) {
             const QString path = out + "/" + name + "-" + tag + ".png";
             app->GetEngine().RenderToImage().save(path);
@@ -64,11 +71,8 @@ public:
             game.navigation = &app->GetViewManager();
             app->GetGameManager().SetServices(game);
             app->GetGameManager().SetTimeLimitPerQuestion(20);
-            Data().AddPlayer(Data().GetCurrentPlayerID(), "Me", "");
-            Data().AddPlayer("p1", "Maximilian-Alexande", "");
-            Data().AddPlayer("p2", "Zoë 🎉🔥", "");
-            Data().AddPlayer("p3", "Sam", "");
-            Data().AddPlayer("p4", "Kim", "");
+            Data().AddPlayer(Data().GetCurrentPlayerID(), NAMES[0], "");
+            for (int i = 1; i < players; ++i) Data().AddPlayer(id(i), NAMES[i], "");
             Data().SetHostID(host ? Data().GetCurrentPlayerID() : std::string("p1"));
             Data().SetTotalQuestions(10);
             Data().SetQuestionData(3, "Who would most likely forget their own birthday party?", NowMs(), {"p1", "p2"});
@@ -84,14 +88,23 @@ public:
         view->OnVoteCasted(Find(u"ExposedGameMode/ExposedVoter2"));
         Advance(0.5);
         shoot("exposed-voted");
-        Result({{"p1", {Data().GetCurrentPlayerID(), "p2", "p3"}}, {Data().GetCurrentPlayerID(), {"p1", "p4"}}});
+        {
+            // Everyone but p1 votes for p1; p1 votes for me.
+            std::vector<std::string> forP1{Data().GetCurrentPlayerID()};
+            for (int i = 2; i < players; ++i) forP1.push_back(id(i));
+            Result({{"p1", forP1}, {Data().GetCurrentPlayerID(), {"p1"}}});
+        }
         Advance(5);
         shoot("exposed-result-other");
 
         build(false);
         app->GetViewManager().ShowExposedMode();
         Advance(4);
-        Result({{Data().GetCurrentPlayerID(), {"p1", "p2", "p3", "p4", Data().GetCurrentPlayerID()}}});
+        {
+            std::vector<std::string> all{Data().GetCurrentPlayerID()};
+            for (int i = 1; i < players; ++i) all.push_back(id(i));
+            Result({{Data().GetCurrentPlayerID(), all}});
+        }
         Advance(3);
         shoot("exposed-result-self");
         // Battle: draw, locks, voting with flights, result.
@@ -116,8 +129,8 @@ public:
         Advance(1.2);
         shoot("battle-voted");
         std::vector<SocketModels::Users> users(2);
-        users[0].id = "p1"; users[0].name = "Maximilian-Alexande";
-        users[1].id = "p2"; users[1].name = "Zoë 🎉🔥";
+        users[0].id = "p1"; users[0].name = NAMES[1];
+        users[1].id = "p2"; users[1].name = NAMES[2];
         auto addVote = [&](int side, const std::string& who, engine::Vector2 d) {
             const auto p = point(side, d);
             users[size_t(side)].votes.push_back({who, Vector2Data{float(p.x), float(p.y)}});
@@ -126,8 +139,8 @@ public:
         addVote(0, Data().GetCurrentPlayerID(), {-60, 80});
         addVote(0, "p3", {90, -40});
         addVote(1, "p1", {-30, 60});
-        addVote(1, "p4", {40, 100});
-        Data().SetResultData("", 4, users);
+        for (int i = 4; i < players; ++i) addVote(i % 2, id(i), {double(40 - 20 * (i % 5)), double(100 - 30 * (i % 4))});
+        Data().SetResultData("", users[0].voteCount + users[1].voteCount, users);
         SocketHandlerManager::OnResultArrival.Invoke();
         Advance(7);
         shoot("battle-result");
@@ -153,6 +166,7 @@ int main(int argc, char** argv) {
         safe = QMarginsF(l, t, r, b);
     }
     const QString lang = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("en");
+    const int players = argc > 5 ? std::atoi(argv[5]) : 5;
     Scenes scenes;
-    return scenes.Run(out, w, h, safe, lang);
+    return scenes.Run(out, w, h, safe, lang, players);
 }

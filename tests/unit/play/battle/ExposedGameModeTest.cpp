@@ -9,6 +9,7 @@
 #include "play/battle/exposed/ExposedVoter.h"
 #include "play/battle/exposed/ExposedWhoVotedMe.h"
 #include "play/battle/exposed/PlayerVoteSystemExposed.h"
+#include "setup/entry/widgets/CustomGridLayout.h"
 
 using namespace battletest;
 using engine::Element;
@@ -117,8 +118,10 @@ TEST_P(ExposedResultTest, ShowsTheOutcome) {
     Advance(1.4);
     EXPECT_EQ(Text(u"ExposedGameMode/txtWinnerText"), c.winnerText);
     EXPECT_EQ(Visible(u"ExposedGameMode/txtSelfVote"), c.selfVote.has_value());
-    if (c.selfVote) EXPECT_EQ(Text(u"ExposedGameMode/txtSelfVote"), *c.selfVote);
-    EXPECT_NEAR(GirlBox()->Height(), view->OriginalHeight() + (c.selfVote ? 70 : 0), 0.01);
+    if (c.selfVote) {
+        EXPECT_EQ(Text(u"ExposedGameMode/txtSelfVote"), *c.selfVote);
+    }
+    EXPECT_NEAR(GirlBox()->Height(), view->ResultHeight() + (c.selfVote ? 70 : 0), 0.01);
     Element* picture = Find(u"ExposedGameMode/objWinnerPlayer");
     ASSERT_NE(picture->GetComponent<AvatarSlot>(), nullptr);
     EXPECT_EQ(picture->GetComponent<AvatarSlot>()->PlayerID(), id(c.subject));
@@ -182,13 +185,66 @@ TEST_F(ExposedTest, RepeatedResultIsIgnoredAndTheNextQuestionResetsTheBox) {
     Advance(1.5);
     SocketHandlerManager::OnResultArrival.Invoke();
     Advance(1.5);
-    EXPECT_NEAR(GirlBox()->Height(), view->OriginalHeight() + 70, 0.01);
+    EXPECT_NEAR(GirlBox()->Height(), view->ResultHeight() + 70, 0.01);
     Question(4);
     app->GetViewManager().ShowExposedMode();
     Advance(0.1);
     EXPECT_NEAR(GirlBox()->Height(), view->OriginalHeight(), 0.01);
     EXPECT_FALSE(view->ResultArrived());
     EXPECT_TRUE(view->CanVote());
+}
+
+// Every player of the room can be voted for and shown as a voter, and the box fits what it
+// holds: no tile outside it, no empty half under the grid.
+TEST_F(ExposedTest, TheBoxFitsTheRoomWhileVotingAndAtTheResult) {
+    for (int players : {3, 4, 8, 9, 12}) {
+        SCOPED_TRACE(players);
+        Open(players);
+        Advance(1.0);
+        app->GetEngine().UpdateLayout();
+        const engine::Rect box = GirlBox()->WorldRect();
+        auto inside = [&](Element* e) {
+            const engine::Rect r = e->WorldRect();
+            return r.x >= box.x - 0.5 && r.x + r.width <= box.x + box.width + 0.5 && r.y >= box.y - 0.5 &&
+                   r.y + r.height <= box.y + box.height + 0.5;
+        };
+        int shown = 0;
+        double gridBottom = box.y + box.height;
+        for (int i = 0; i < players; ++i) {
+            Element* tile = Tile(i)->GetElement();
+            ASSERT_TRUE(tile->ActiveInHierarchy()) << i;
+            EXPECT_EQ(Tile(i)->GetPlayerID(), i == 0 ? Self() : "p" + std::to_string(i));
+            EXPECT_TRUE(inside(tile)) << i;
+            gridBottom = std::min(gridBottom, tile->WorldRect().y);
+            ++shown;
+        }
+        EXPECT_EQ(shown, players);
+        // Below the last row only the grid's margin and a little room.
+        EXPECT_LT(gridBottom - box.y, 200);
+
+        // Everyone votes for p1: the panel shows every voter, inside the box.
+        std::vector<std::string> voters{""};
+        for (int i = 2; i < players; ++i) voters.push_back("p" + std::to_string(i));
+        for (auto& v : voters) v = v.empty() ? Self() : v;
+        Result({{"p1", voters}, {Self(), {"p1"}}});
+        Advance(3);
+        app->GetEngine().UpdateLayout();
+        const engine::Rect resultBox = GirlBox()->WorldRect();
+        int voterTiles = 0;
+        for (ExposedVoter* t : view->WhoVotedMe()->Tiles()) {
+            if (!t->GetElement()->ActiveInHierarchy()) continue;
+            ++voterTiles;
+            const engine::Rect r = t->GetElement()->WorldRect();
+            EXPECT_GE(r.y, resultBox.y - 0.5);
+            EXPECT_LE(r.y + r.height, resultBox.y + resultBox.height + 0.5);
+        }
+        EXPECT_EQ(voterTiles, int(voters.size()));
+        // The own-votes line stays clear of the panel.
+        const engine::Rect line = Find(u"ExposedGameMode/txtSelfVote")->WorldRect();
+        const engine::Rect panel = view->WhoVotedMe()->Grid()->rectImageBG->WorldRect();
+        EXPECT_GE(line.y, panel.y + panel.height - 0.5);
+        app.reset();
+    }
 }
 
 // A result during the opening must not be undone by the opening's later steps.

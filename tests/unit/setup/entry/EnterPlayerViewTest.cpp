@@ -5,6 +5,8 @@
 #include "setup/entry/EnterPlayerView.h"
 #include "setup/entry/ImageCropper.h"
 
+#include <QFile>
+
 using namespace engine;
 
 namespace {
@@ -117,6 +119,71 @@ TEST_F(EnterPlayerViewTest, ContinueWithoutNameOrPictureShowsItsPopup) {
         EXPECT_TRUE(Popups().IsCommonPopupVisible());
         EXPECT_EQ(CommonTitle(), QString(c.title));
         EXPECT_FALSE(View()->IsChoicePhase());
+        app.reset();
+    }
+}
+
+// Only white space is no name, wherever it is tested; the name around white space is what goes
+// to the room.
+TEST_F(EnterPlayerViewTest, BlankNamesAreRefusedAndWhiteSpaceAroundANameIsDropped) {
+    struct Case {
+        QString typed;
+        bool popup, choice;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), true, false, ""},
+        {QStringLiteral(" \u00A0\u3000 "), true, false, ""},
+        {QStringLiteral("  A  "), false, false, ""},
+        {QStringLiteral("  Bo  "), false, true, "Bo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Store("", "https://pics.test/me.png");
+        Build();
+        TypeName(c.typed);
+        PressContinue();
+        EXPECT_EQ(Popups().IsCommonPopupVisible(), c.popup);
+        if (c.popup) EXPECT_EQ(CommonTitle(), QString("Please Enter a Name"));
+        ASSERT_EQ(View()->IsChoicePhase(), c.choice);
+        if (c.choice) {
+            ASSERT_TRUE(Click("EnterPlayerView/rectCreateButton"));
+            auto own = Data().GetPlayerByID(Data().GetCurrentPlayerID());
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->playerName, c.sent);
+            EXPECT_EQ(PreferenceHelper::GetInstance().GetPlayerName(), c.sent);
+        }
+        app.reset();
+    }
+}
+
+// After Continue the name is settled: the field takes no more typing, and Create and Join test
+// the name as Continue does, so an emptied field never reaches the room.
+TEST_F(EnterPlayerViewTest, TheNameIsSettledAtContinueAndCreateAndJoinTestItToo) {
+    for (const bool create : {true, false}) {
+        SCOPED_TRACE(create ? "create" : "join");
+        Store("Bo", "https://pics.test/me.png");
+        Build();
+        PressContinue();
+        ASSERT_TRUE(View()->IsChoicePhase());
+        EXPECT_FALSE(View()->inputPlayerName->Interactable());
+        ASSERT_TRUE(Click("EnterPlayerView/inputPlayerName"));
+        app->GetEngine().Input().Key({KeyInput::Key::Backspace, QString()});
+        app->GetEngine().Input().TypeText(QStringLiteral("x"));
+        EXPECT_EQ(View()->inputPlayerName->GetText(), QString("Bo"));
+
+        // Emptied from elsewhere all the same: refused like at Continue.
+        View()->inputPlayerName->SetText(QStringLiteral("  "));
+        create ? View()->OnCreateButtonClicked() : View()->OnJoinButtonClick();
+        Advance(0.2);
+        EXPECT_EQ(Data().GetPlayerCount(), 0);
+        EXPECT_TRUE(Popups().IsCommonPopupVisible());
+        EXPECT_EQ(Views().CurrentViewName(), QString("EnterPlayerView"));
+
+        // Back on the screen later, the field takes typing again.
+        Views().ShowEnterPlayerView();
+        Advance(1.0);
+        EXPECT_TRUE(View()->inputPlayerName->Interactable());
         app.reset();
     }
 }
@@ -339,6 +406,48 @@ TEST_F(EnterPlayerUploadTest, PickOfAMissingFileIsRefused) {
     Advance(0.1);
     EXPECT_FALSE(View()->Cropper()->IsOpen());
     EXPECT_EQ(View()->ProfileImagePath(), "");
+}
+
+// Every refused picture, from the gallery or the camera, tells the player why in a popup
+// that closes with "Close".
+TEST_F(EnterPlayerUploadTest, EveryRefusedPictureSaysSo) {
+    auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name).toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        bool camera;
+    };
+    const Case cases[] = {
+        {"missing file", dir.filePath("none.png").toStdString(), false},
+        {"empty file", write("empty.png", QByteArray()), false},
+        {"text named .png", write("text.png", QByteArray("just some words")), false},
+        {"text from the camera", write("shot.jpg", QByteArray("not a photo")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store("Bo", "");
+        Build();
+        if (c.camera) {
+            View()->OnUploadCameraClick();
+            fake.picker.cameraPending.Answer(std::optional<std::string>(c.path));
+        } else {
+            View()->OnUploadGalleryClick();
+            fake.picker.galleryPending.Answer(std::optional<std::string>(c.path));
+        }
+        Advance(0.1);
+        EXPECT_FALSE(View()->Cropper()->IsOpen());
+        EXPECT_EQ(View()->ProfileImagePath(), "");
+        ASSERT_TRUE(Popups().IsInfoPopupVisible());
+        EXPECT_EQ(InfoText(), QString("PICTURE_REFUSED"));
+        ASSERT_TRUE(Click("CommonView/btnInfoPositive"));
+        EXPECT_FALSE(Popups().IsInfoPopupVisible());
+        app.reset();
+    }
 }
 
 TEST_F(EnterPlayerViewTest, TypingStopsAtTwentyAndLosingFocusEnablesContinue) {

@@ -97,7 +97,8 @@ TEST_F(SelectorViewsTest, ThemeChoiceMakesThisDeviceTheHostAndShowsTheLoader) {
     EXPECT_TRUE(Popups().IsLoaderVisible());
 }
 
-TEST_F(SelectorViewsTest, ThemeChoiceWithoutInternetStillSetsHostAndLoader) {
+// Nothing went out, so no loader waits under the popup: its Close leaves a screen that works.
+TEST_F(SelectorViewsTest, ThemeChoiceWithoutInternetSetsHostAndLeavesNoLoaderUnderThePopup) {
     Build();
     Data().AddPlayer(Data().GetCurrentPlayerID(), "Bo", "");
     Views().ShowThemeSelectorView();
@@ -105,8 +106,14 @@ TEST_F(SelectorViewsTest, ThemeChoiceWithoutInternetStillSetsHostAndLoader) {
     fake.reachability.SetSystemReachable(false);
     Themes()->OnThemeButtonClick(*Themes()->themes[0]);
     EXPECT_EQ(Data().GetHostID(), Data().GetCurrentPlayerID());
-    EXPECT_TRUE(Popups().IsLoaderVisible());
-    EXPECT_TRUE(Popups().IsInfoPopupVisible());
+    EXPECT_FALSE(Popups().IsLoaderVisible());
+    ASSERT_TRUE(Popups().IsInfoPopupVisible());
+    ASSERT_TRUE(Click("CommonView/btnInfoPositive"));
+    Advance(0.5);
+    EXPECT_FALSE(Popups().IsInfoPopupVisible());
+    fake.reachability.SetSystemReachable(true);
+    ASSERT_TRUE(Click("ThemeSelectorView/theme_love"));
+    EXPECT_EQ(Game().GetThemeID(), "love");
 }
 
 // The cards' ids are the ones the reference server serves.

@@ -7,6 +7,7 @@
 #include "engine/components/Text.h"
 #include "engine/core/Screen.h"
 
+#include <array>
 #include <optional>
 
 using namespace engine;
@@ -120,9 +121,10 @@ protected:
 
     // A grid whose `total` items all start in row 1 (as a screen builds them), the first
     // `visible` of them shown.
-    CustomGridLayout* MakeGrid(int total, int visible) {
+    CustomGridLayout* MakeGrid(int total, int visible, int maxColumns = 4) {
         auto* grid = CustomGridLayout::Create(Root(), "grid", {W, H});
         grid->GetElement()->SetActive(false);
+        grid->maxColumns = maxColumns;
         for (int i = 0; i < total; ++i) {
             Element* item = grid->Row1()->AddChild(QString("item%1").arg(i));
             item->SetSizeDelta({W, H});
@@ -140,32 +142,36 @@ protected:
 
 TEST_F(CustomGridLayoutTest, RowsAndBackgroundFollowTheVisibleCount) {
     const double m = 50, s = 20;
+    auto width = [&](int columns) { return columns * W + (columns - 1) * s + 2 * m; };
+    auto height = [&](int rows) { return rows * (H + 2 * m); };
     struct Case {
+        int maxColumns;
         int visible;
-        int row1, row2;
-        bool row2Shown;
-        double bgWidth, bgHeight;
+        std::array<int, 3> perRow;
+        int columns, rows;
     };
     const Case cases[] = {
-        {1, 1, 0, false, W + 2 * m, H + 2 * m},
-        {2, 2, 0, false, 2 * W + s + 2 * m, H + 2 * m},
-        {3, 3, 0, false, 3 * W + 2 * s + 2 * m, H + 2 * m},
-        {4, 4, 0, false, 4 * W + 3 * s + 2 * m, H + 2 * m},
-        {5, 3, 2, true, 3 * W + 2 * s + 2 * m, 2 * (H + 2 * m)},
-        {6, 3, 3, true, 3 * W + 2 * s + 2 * m, 2 * (H + 2 * m)},
-        {7, 4, 3, true, 4 * W + 3 * s + 2 * m, 2 * (H + 2 * m)},
-        {8, 4, 4, true, 4 * W + 3 * s + 2 * m, 2 * (H + 2 * m)},
+        {4, 1, {1, 0, 0}, 1, 1},  {4, 2, {2, 0, 0}, 2, 1},  {4, 3, {3, 0, 0}, 3, 1},  {4, 4, {4, 0, 0}, 4, 1},
+        {4, 5, {3, 2, 0}, 3, 2},  {4, 6, {3, 3, 0}, 3, 2},  {4, 7, {4, 3, 0}, 4, 2},  {4, 8, {4, 4, 0}, 4, 2},
+        // A full room of twelve: a third row.
+        {4, 9, {3, 3, 3}, 3, 3},  {4, 10, {4, 3, 3}, 4, 3}, {4, 11, {4, 4, 3}, 4, 3}, {4, 12, {4, 4, 4}, 4, 3},
+        // Smaller items in wider rows.
+        {6, 5, {5, 0, 0}, 5, 1},  {6, 7, {4, 3, 0}, 4, 2},  {6, 12, {6, 6, 0}, 6, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.visible);
-        auto* grid = MakeGrid(8, c.visible);
+        SCOPED_TRACE(testing::Message() << c.maxColumns << " columns, " << c.visible << " visible");
+        auto* grid = MakeGrid(12, c.visible, c.maxColumns);
         EXPECT_EQ(grid->activeItemCount, c.visible);
-        EXPECT_EQ(ActiveChildren(grid->Row1()), c.row1);
-        EXPECT_EQ(ActiveChildren(grid->Row2()), c.row2);
-        EXPECT_TRUE(grid->Row1()->ActiveSelf());
-        EXPECT_EQ(grid->Row2()->ActiveSelf(), c.row2Shown);
-        EXPECT_NEAR(grid->rectImageBG->Size().x, c.bgWidth, 1e-6);
-        EXPECT_NEAR(grid->rectImageBG->Size().y, c.bgHeight, 1e-6);
+        Element* rows[] = {grid->Row1(), grid->Row2(), grid->Row3()};
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(ActiveChildren(rows[r]), c.perRow[size_t(r)]) << "row " << r;
+            EXPECT_EQ(rows[r]->ActiveSelf(), c.perRow[size_t(r)] > 0) << "row " << r;
+        }
+        EXPECT_NEAR(grid->rectImageBG->Size().x, width(c.columns), 1e-6);
+        EXPECT_NEAR(grid->rectImageBG->Size().y, height(c.rows), 1e-6);
+        const engine::Vector2 predicted = grid->BackgroundSizeFor(c.visible);
+        EXPECT_NEAR(predicted.x, width(c.columns), 1e-6);
+        EXPECT_NEAR(predicted.y, height(c.rows), 1e-6);
         grid->GetElement()->Destroy();
         engine->Tick(1.0 / 60);
     }
@@ -199,13 +205,13 @@ TEST_F(CustomGridLayoutTest, NoVisibleItemsZeroesTheBackgroundAndKeepsRowVisibil
     EXPECT_TRUE(grid->Row2()->ActiveSelf());
 }
 
-TEST_F(CustomGridLayoutTest, MoreThanEightLeavesBackgroundAndPlacesAlone) {
-    auto* grid = MakeGrid(9, 5);
+TEST_F(CustomGridLayoutTest, MoreThanItHoldsLeavesBackgroundAndPlacesAlone) {
+    auto* grid = MakeGrid(13, 5);
     const Vector2 bg = grid->rectImageBG->Size();
     ASSERT_EQ(ActiveChildren(grid->Row2()), 2);
     for (auto& item : grid->items) item->SetActive(true);
     grid->UpdateGrid();
-    EXPECT_EQ(grid->activeItemCount, 9);
+    EXPECT_EQ(grid->activeItemCount, 13);
     EXPECT_NEAR(grid->rectImageBG->Size().x, bg.x, 1e-6);
     EXPECT_NEAR(grid->rectImageBG->Size().y, bg.y, 1e-6);
     EXPECT_EQ(grid->Row2()->ChildCount(), 2); // nothing moved
@@ -223,14 +229,19 @@ TEST_F(CustomGridLayoutTest, DestroyedItemDropsOutAndReshowingCollectsOnce) {
 }
 
 TEST_F(CustomGridLayoutTest, RowsAreDrawnInsideTheBackground) {
-    auto* grid = MakeGrid(6, 6);
-    engine->UpdateLayout();
-    const Rect bg = grid->rectImageBG->WorldRect();
-    for (auto* item : grid->activeItemsList) {
-        const Rect r = item->WorldRect();
-        EXPECT_GE(r.x, bg.x - 1e-6);
-        EXPECT_LE(r.x + r.width, bg.x + bg.width + 1e-6);
-        EXPECT_GE(r.y, bg.y - 1e-6);
-        EXPECT_LE(r.y + r.height, bg.y + bg.height + 1e-6);
+    for (int n : {6, 12}) {
+        SCOPED_TRACE(n);
+        auto* grid = MakeGrid(n, n);
+        engine->UpdateLayout();
+        const Rect bg = grid->rectImageBG->WorldRect();
+        for (auto* item : grid->activeItemsList) {
+            const Rect r = item->WorldRect();
+            EXPECT_GE(r.x, bg.x - 1e-6);
+            EXPECT_LE(r.x + r.width, bg.x + bg.width + 1e-6);
+            EXPECT_GE(r.y, bg.y - 1e-6);
+            EXPECT_LE(r.y + r.height, bg.y + bg.height + 1e-6);
+        }
+        grid->GetElement()->Destroy();
+        engine->Tick(1.0 / 60);
     }
 }

@@ -51,6 +51,11 @@ protected:
     void Leave(const std::string& id, bool owner = false) {
         SocketHandlerManager::OnPlayerLeft.Invoke(SocketModels::PlayerLeftData{id, owner});
     }
+    // "onPlayerJoined" as the server sends it, through the dispatcher.
+    void ServerJoin(const char* id, const char* name) {
+        SocketJson player{{"id", id}, {"name", name}, {"profile", ""}};
+        app->GetSocketHandlerManager().OnPlayerJoined(SocketJson::array({player}));
+    }
     void PressContinue() { Continue()->GetComponent<engine::Button>()->Press(); }
     int StartRequests() {
         return int(std::count(emitter.sent.begin(), emitter.sent.end(), std::string("startBattle")));
@@ -91,6 +96,31 @@ TEST_F(LobbyViewTest, HostContinueComesAtTheMinimumAndGoesBelowIt) {
     EXPECT_FALSE(ContinueShown());
     EXPECT_TRUE(TitleAndCloseShown());
     EXPECT_EQ(Data().GetPlayerCount(), 2);
+}
+
+// Players who joined while the lobby was hidden (during the PIN reveal) get their pills when it
+// opens, and a host whose room already holds the minimum gets Continue without another join.
+TEST_F(LobbyViewTest, ArrivalShowsJoinsMadeWhileHiddenAndContinueAtTheMinimum) {
+    struct Case {
+        int minimum;
+        bool continueShown;
+    };
+    for (const Case c : {Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.minimum);
+        Build();
+        ServerJoin("b", "Bea");
+        ServerJoin("c", "Cy");
+        OpenAsHost(c.minimum);
+        EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bea", "Cy"}));
+        EXPECT_EQ(ContinueShown(), c.continueShown);
+        // A join through the dispatcher while the lobby shows: one new pill, no double.
+        ServerJoin("d", "Di");
+        EXPECT_EQ(ShownNames(), (std::vector<std::string>{OWN_NAME, "Bea", "Cy", "Di"}));
+        EXPECT_TRUE(ContinueShown());
+        ServerJoin("d", "Di");
+        EXPECT_EQ(ShownNames().size(), 4u);
+        app.reset();
+    }
 }
 
 TEST_F(LobbyViewTest, ContinueSendsOneStartPerVisit) {
