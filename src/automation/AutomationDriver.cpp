@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcAutomation, "whovote.automation")
@@ -56,7 +57,7 @@ constexpr NamedPermission PERMISSIONS[] = {
     {"notifications", platform::PermissionKind::Notifications},
 };
 
-const char* const COMMANDS[] = {"state", "find", "tree", "click", "tap", "type", "key", "wait", "screenshot",
+const char* const COMMANDS[] = {"state", "find", "tree", "click", "tap", "drag", "type", "key", "wait", "screenshot",
                                 "network", "pick", "permission", "prefs", "stats", "quit", "help"};
 
 } // namespace
@@ -103,7 +104,7 @@ void AutomationDriver::EndOfInput() {
 void AutomationDriver::Pump() {
     if (_running) return;
     _running = true;
-    while (!_quitting && !_wait && !_queue.empty()) {
+    while (!_quitting && !_wait && !_drag && !_queue.empty()) {
         Queued next = std::move(_queue.front());
         _queue.pop_front();
         if (next.overlong) {
@@ -120,7 +121,7 @@ void AutomationDriver::Pump() {
         Run(std::get<Request>(parsed));
     }
     _running = false;
-    if (_inputEnded && !_quitting && !_wait && _queue.empty()) {
+    if (_inputEnded && !_quitting && !_wait && !_drag && _queue.empty()) {
         qCInfo(lcAutomation) << "end of input: quitting";
         _quitting = true;
         if (_s.quit) _s.quit(0);
@@ -142,6 +143,10 @@ void AutomationDriver::Run(const Request& r) {
     Outcome out;
     if (c == "wait") {
         StartWait(r, f);
+        return;
+    }
+    if (c == "drag") {
+        StartDrag(r, f);
         return;
     }
     if (c == "state") out = State();
@@ -237,6 +242,87 @@ AutomationDriver::Outcome AutomationDriver::Tap(Fields& f) {
     return Outcome::Ok({{"x", *x}, {"y", *y}, {"hit", hitPath}});
 }
 
+// ---- drag ----------------------------------------------------------------------------------
+
+bool AutomationDriver::StartDrag(const Request& r, Fields& f) {
+    const auto path = f.String("path", false);
+    const auto from = f.Point("from", false);
+    const auto to = f.Point("to");
+    const auto duration = f.Number("duration", 0, MAX_DRAG_SECONDS, false);
+    if (f.Ok() && path.has_value() == from.has_value()) f.Fail("Give exactly one of \"path\" or \"from\" to start the drag.");
+    if (!f.Ok()) {
+        Finish(r.id, Outcome::Fail(f.Error()));
+        return true;
+    }
+    QPointF start;
+    if (path) {
+        std::string error;
+        Element* e = _query.Resolve(*path, &error);
+        if (!e) {
+            Finish(r.id, Outcome::Fail(error));
+            return true;
+        }
+        auto tap = _query.TapPointOf(e, *path);
+        if (auto* why = std::get_if<std::string>(&tap)) {
+            Finish(r.id, Outcome::Fail("Cannot drag: " + *why));
+            return true;
+        }
+        start = std::get<ElementQuery::TapPoint>(tap).point;
+    } else {
+        start = QPointF(from->first, from->second);
+    }
+    const QPointF end(to->first, to->second);
+    const int w = engine::Screen::Width(), h = engine::Screen::Height();
+    for (const QPointF& p : {start, end})
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "The point (%g, %g) is off the %dx%d screen.", p.x(), p.y(), w, h);
+            Finish(r.id, Outcome::Fail(buf));
+            return true;
+        }
+
+    auto& input = _s.engine->Input();
+    Element* hit = input.Raycast(start);
+    PendingDrag d;
+    d.id = r.id;
+    d.from = start;
+    d.to = end;
+    d.duration = duration.value_or(DEFAULT_DRAG_SECONDS);
+    d.hit = hit ? nlohmann::json(ElementQuery::PathOf(hit)) : nlohmann::json(nullptr);
+    // A finger that was still down (a window press) is lifted first.
+    if (input.IsPointerDown()) input.Cancel();
+    input.PointerDown(start);
+    d.startTime = _s.engine->Clock().UnscaledTime();
+    _drag = std::move(d);
+    if (_drag->duration <= 0) StepDrag();
+    // Moved on every frame while it runs; with nothing running the frame clock may sleep.
+    if (_drag && !_poll.IsRunning()) _poll = _s.engine->StartRoutine(PollFrames());
+    return !_drag.has_value();
+}
+
+// One move per frame along the line, at the share of the duration that has passed; the release
+// comes on the frame that reaches the end, so a scroll view sees a finger's speed.
+void AutomationDriver::StepDrag() {
+    if (!_drag) return;
+    auto& input = _s.engine->Input();
+    const double elapsed = _s.engine->Clock().UnscaledTime() - _drag->startTime;
+    const double t = _drag->duration <= 0 ? 1.0 : std::clamp(elapsed / _drag->duration, 0.0, 1.0);
+    const QPointF at = _drag->from + (_drag->to - _drag->from) * t;
+    if (t < 1.0) {
+        input.PointerMove(at);
+        return;
+    }
+    input.PointerMove(_drag->to);
+    input.PointerUp(_drag->to);
+    PendingDrag d = std::move(*_drag);
+    _drag.reset();
+    Write(OkAnswer(d.id, {{"from", {Round2(d.from.x()), Round2(d.from.y())}},
+                          {"to", {Round2(d.to.x()), Round2(d.to.y())}},
+                          {"duration", Round2(elapsed)},
+                          {"hit", d.hit}}));
+    Pump();
+}
+
 AutomationDriver::Outcome AutomationDriver::Type(Fields& f) {
     const auto text = f.String("text");
     if (!f.Ok()) return Outcome::Fail(f.Error());
@@ -323,10 +409,16 @@ AutomationDriver::Outcome AutomationDriver::Key(Fields& f) {
 
 AutomationDriver::Outcome AutomationDriver::Screenshot(Fields& f) {
     const auto file = f.String("file");
+    const auto scale = f.Number("scale", 0.05, 1, false);
     if (!f.Ok()) return Outcome::Fail(f.Error());
     if (file->empty()) return Outcome::Fail("The field \"file\" is empty.");
     const QString path = QFileInfo(QString::fromStdString(*file)).absoluteFilePath();
-    const QImage image = _s.engine->RenderToImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = _s.engine->RenderToImage().convertToFormat(QImage::Format_RGB32);
+    // A smaller copy for documentation; the phone's pixels otherwise.
+    if (scale && *scale < 1)
+        image = image.scaled(std::max(1, int(std::lround(image.width() * *scale))),
+                             std::max(1, int(std::lround(image.height() * *scale))), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return Outcome::Fail("Cannot write " + Quote(path.toStdString()) + ": " + out.errorString().toStdString() + ".");
@@ -530,8 +622,9 @@ void AutomationDriver::CheckWait(bool deadlineTimer) {
 }
 
 engine::Routine AutomationDriver::PollFrames() {
-    while (_wait) {
+    while (_wait || _drag) {
         co_await engine::NextFrame{};
+        StepDrag();
         CheckWait(false);
     }
 }

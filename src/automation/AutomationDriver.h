@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -50,6 +51,9 @@ public:
     // Requests that may wait behind a running wait; more are refused at once.
     static constexpr size_t MAX_QUEUED = 10000;
     static constexpr double MAX_WAIT_SECONDS = 3600;
+    // A drag without a duration takes about as long as a quick swipe.
+    static constexpr double DEFAULT_DRAG_SECONDS = 0.3;
+    static constexpr double MAX_DRAG_SECONDS = 60;
 
     AutomationDriver(DriverServices services, Writer writer);
     ~AutomationDriver();
@@ -78,6 +82,14 @@ private:
         double timeout = 0;
         QElapsedTimer started;
     };
+    // A drag spread over the frames of its duration; answered when the pointer is released.
+    struct PendingDrag {
+        nlohmann::json id;
+        QPointF from, to;
+        double duration = 0;
+        double startTime = 0;
+        nlohmann::json hit;
+    };
     // The outcome of a command that answers at once.
     struct Outcome {
         bool ok = true;
@@ -101,6 +113,9 @@ private:
     Outcome Key(Fields& f);
     Outcome TypeIntoFocused(const std::string& text);
     Outcome Screenshot(Fields& f);
+    // Starts a drag; answers (and returns true) at once when it fails or has no duration.
+    bool StartDrag(const Request& r, Fields& f);
+    void StepDrag();
     Outcome Network(const Request& r, Fields& f);
     Outcome Pick(Fields& f);
     Outcome Permission(Fields& f);
@@ -116,6 +131,7 @@ private:
     ElementQuery _query;
     std::deque<Queued> _queue;
     std::optional<PendingWait> _wait;
+    std::optional<PendingDrag> _drag;
     bool _running = false; // Pump is on the stack
     bool _inputEnded = false;
     bool _quitting = false;

@@ -108,6 +108,17 @@ std::optional<double> Fields::Number(const char* name, double min, double max, b
     return d;
 }
 
+std::optional<std::pair<double, double>> Fields::Point(const char* name, bool required) {
+    const nlohmann::json* v = Get(name, "an [x, y] pair", required);
+    if (!v) return std::nullopt;
+    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
+        !std::isfinite((*v)[0].get<double>()) || !std::isfinite((*v)[1].get<double>())) {
+        Fail(std::string("The field \"") + name + "\" must be an [x, y] pair of numbers, not " + KindOf(*v) + ".");
+        return std::nullopt;
+    }
+    return std::pair{(*v)[0].get<double>(), (*v)[1].get<double>()};
+}
+
 std::optional<bool> Fields::Bool(const char* name, bool required) {
     const nlohmann::json* v = Get(name, "true or false", required);
     if (!v) return std::nullopt;

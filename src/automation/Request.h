@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace automation {
@@ -42,6 +43,8 @@ public:
     std::optional<std::string> String(const char* name, bool required = true);
     std::optional<double> Number(const char* name, double min, double max, bool required = true);
     std::optional<bool> Bool(const char* name, bool required = true);
+    // An [x, y] pair of finite numbers.
+    std::optional<std::pair<double, double>> Point(const char* name, bool required = true);
 
     bool Ok() const { return _error.empty(); }
     const std::string& Error() const { return _error; }

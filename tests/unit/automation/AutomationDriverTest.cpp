@@ -8,7 +8,9 @@
 #include "automation/PickQueue.h"
 #include "engine/Engine.h"
 #include "engine/components/CanvasGroup.h"
+#include "engine/components/Image.h"
 #include "engine/components/RectMask.h"
+#include "engine/components/ScrollRect.h"
 #include "engine/core/Screen.h"
 #include "engine/design/UiKit.h"
 #include "engine/render/Fonts.h"
@@ -316,4 +318,89 @@ TEST_F(AutomationDriverTest, StatsCountFramesSinceTheResetAndOnlyARunningWaitKee
     EXPECT_EQ(after["ticks"], 6) << "since the reset";
     EXPECT_EQ(after["paints"], 0) << "no window";
     EXPECT_NE(Refused({{"id", 4}, {"cmd", "stats"}, {"reset", "yes"}}), "");
+}
+
+namespace {
+
+// A list taller than its window, for drags: 2000 units of content in a 600-unit viewport.
+engine::ScrollRect* AddList(engine::Engine& engine) {
+    Element* view = engine.Root()->Find(u"FormView");
+    Element* list = view->AddChild(QStringLiteral("rectList"));
+    list->Place({0.5, 0.5}, {0, -1000}, {800, 600});
+    list->AddComponent<engine::RectMask>();
+    list->AddComponent<engine::Image>()->SetColor(QColor(0, 0, 0, 40)); // takes the press
+    Element* content = list->AddChild(QStringLiteral("rectListContent"));
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5, 1});
+    content->SetSizeDelta({0, 2000});
+    auto* scroll = list->AddComponent<engine::ScrollRect>();
+    scroll->SetContent(content);
+    scroll->SetViewport(list);
+    scroll->SetVertical(true);
+    scroll->SetHorizontal(false);
+    scroll->SetInertia(false);
+    return scroll;
+}
+
+} // namespace
+
+TEST_F(AutomationDriverTest, DragMovesAFingerOverTheFramesOfItsDurationAndHoldsTheRequestsBehindIt) {
+    engine::ScrollRect* scroll = AddList(*engine);
+    engine->Advance(0.05);
+    ASSERT_DOUBLE_EQ(scroll->VerticalNormalizedPosition(), 1);
+    const json list = Ok({{"id", 1}, {"cmd", "find"}, {"path", "FormView/rectList"}});
+    const double x = list["rect"][0].get<double>() + list["rect"][2].get<double>() / 2;
+    const double top = list["rect"][1].get<double>();
+    answers.clear();
+
+    // Upwards over the list: the rows below come into view, a little more each frame.
+    driver->Submit(json{{"id", 2}, {"cmd", "drag"}, {"from", {x, top + 500}}, {"to", {x, top + 100}}, {"duration", 0.5}}.dump());
+    driver->Submit(json{{"id", 3}, {"cmd", "click"}, {"path", "FormView/btnGo"}}.dump());
+    EXPECT_TRUE(answers.empty());
+    engine->Advance(0.25);
+    const double halfway = scroll->VerticalNormalizedPosition();
+    EXPECT_LT(halfway, 1);
+    EXPECT_TRUE(answers.empty()) << "the drag holds the click behind it";
+    EXPECT_EQ(goClicks, 0);
+    engine->Advance(0.3);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["id"], 2);
+    EXPECT_TRUE(answers[0]["ok"]) << answers[0].dump();
+    EXPECT_EQ(answers[0]["result"]["hit"], "FormView/rectList");
+    EXPECT_LT(scroll->VerticalNormalizedPosition(), halfway);
+    EXPECT_FALSE(engine->Input().IsPointerDown()) << "the finger is lifted at the end";
+    EXPECT_EQ(goClicks, 1);
+
+    // From an element's centre, with no duration: at once; a drag is never a click.
+    const double before = scroll->VerticalNormalizedPosition();
+    const json quick = Ok({{"id", 4}, {"cmd", "drag"}, {"path", "FormView/rectList"}, {"to", {x, top + 550}}, {"duration", 0}});
+    EXPECT_GT(scroll->VerticalNormalizedPosition(), before);
+    const json dragFromButton = Ok({{"id", 5}, {"cmd", "drag"}, {"path", "FormView/btnGo"}, {"to", {x, 10}}, {"duration", 0}});
+    EXPECT_EQ(dragFromButton["hit"], "FormView/btnGo");
+    EXPECT_EQ(goClicks, 1);
+
+    struct Case {
+        json fields;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{{"to", {10, 10}}}, "exactly one of \"path\" or \"from\""},
+        {{{"path", "FormView/btnGo"}, {"from", {10, 10}}, {"to", {10, 10}}}, "exactly one of \"path\" or \"from\""},
+        {{{"from", {10, 10}}}, "\"to\" is missing"},
+        {{{"from", {10}}, {"to", {10, 10}}}, "[x, y] pair"},
+        {{{"from", {"a", 1}}, {"to", {10, 10}}}, "[x, y] pair"},
+        {{{"from", {10, 10}}, {"to", {10, 99999}}}, "off the"},
+        {{{"path", "FormView/nothing"}, {"to", {10, 10}}}, "nothing"},
+        {{{"path", "FormView/btnScrolledAway"}, {"to", {10, 10}}}, "is not visible"},
+        {{{"from", {10, 10}}, {"to", {10, 10}}, {"duration", -1}}, "between"},
+    };
+    for (const Case& c : cases) {
+        json request = c.fields;
+        request["id"] = 6;
+        request["cmd"] = "drag";
+        SCOPED_TRACE(request.dump());
+        const std::string error = Refused(request);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(engine->Input().IsPointerDown());
+    }
 }
