@@ -18,6 +18,19 @@ const BOT_NAMES = [
   'Widget Walt', 'Bolt Bella', 'Turbo Tess', 'Nano Nils', 'Servo Sofia', 'Circuit Carl',
 ];
 
+// Where the two candidates' pictures stand while the room votes on a battle (world units of the
+// phone's canvas, y up): centres and radius. A bot taps inside the picture it votes for.
+const BATTLE_PICTURES = { left: { x: -261, y: 354 }, right: { x: 255, y: 354 }, radius: 200 };
+
+// A point on the candidate's picture, as a thumb lands: anywhere within 70 % of the radius,
+// evenly over the disc.
+function botTapPoint(left, rand) {
+  const c = left ? BATTLE_PICTURES.left : BATTLE_PICTURES.right;
+  const r = BATTLE_PICTURES.radius * 0.7 * Math.sqrt(rand());
+  const a = 2 * Math.PI * rand();
+  return { x: Math.round(c.x + r * Math.cos(a)), y: Math.round(c.y + r * Math.sin(a)) };
+}
+
 const randomUnit = () => crypto.randomInt(0, 2 ** 32) / 2 ** 32;
 
 // Error packet codes (see server/README.md).
@@ -726,7 +739,9 @@ class Game {
       if (room.seats.length >= this.settings.roomSize) return this.log.info(`room=${pin} no seat left for a bot`);
       const n = room.botsAdded;
       const id = `bot_${pin}_${n + 1}`;
-      const name = BOT_NAMES[n % BOT_NAMES.length];
+      const names = this.settings.botNames ? this.settings.botNames.split('|').map((x) => x.trim()).filter(Boolean) : [];
+      const list = names.length ? names : BOT_NAMES;
+      const name = list[n % list.length];
       const profile = this.botBase ? `${this.botBase}/avatars/bot-${n}.png` : '';
       this.commit({ op: 'join', room: pin, id, name, profile, lang: 'en', bot: true });
       this.broadcast(room, 'onPlayerJoined', { id, name, profile });
@@ -749,11 +764,7 @@ class Game {
         if (c.type === 3) {
           const left = this.rand() < 0.5;
           votedTo = c.players[left ? 0 : 1];
-          // Roughly where the two candidate pictures stand on the battle screen.
-          location = {
-            x: Math.round((left ? -320 : 320) + (this.rand() - 0.5) * 240),
-            y: Math.round(-96 + (this.rand() - 0.5) * 240),
-          };
+          location = botTapPoint(left, this.rand);
         } else {
           const others = live.seats.filter((o) => o.id !== s.id);
           votedTo = (others.length ? others : live.seats)[Math.floor(this.rand() * (others.length || live.seats.length))].id;
@@ -765,4 +776,7 @@ class Game {
   }
 }
 
-module.exports = { Game, PIN_ALPHABET, LATE_ANSWER_SLACK_MS, SEAT_TAKEN, SEAT_SECRET_REQUIRED, hashSeatSecret };
+module.exports = {
+  Game, PIN_ALPHABET, LATE_ANSWER_SLACK_MS, SEAT_TAKEN, SEAT_SECRET_REQUIRED, hashSeatSecret,
+  BATTLE_PICTURES, botTapPoint,
+};

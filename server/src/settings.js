@@ -26,6 +26,7 @@ const OPTIONS = [
   ['bot-delay', 'int', 3000, 'ms after room creation before the first bot joins'],
   ['bot-gap', 'int', 1000, 'ms between two bots joining'],
   ['bot-vote-delay', 'int', 6000, 'longest ms a bot thinks before it votes'],
+  ['bot-names', 'string', '', 'the bots\' names in joining order, separated by "|" (default: built-in names)'],
   ['min-players', 'int', 3, 'players needed before the host can start'],
   ['room-size', 'int', 12, 'most players in one room, bots included'],
   ['time-limit', 'int', 20000, 'ms per question'],

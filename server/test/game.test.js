@@ -4,13 +4,26 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, connectPlayer, createRoom, joinRoom, cleanup, Player } = require('../test_support/helpers');
+const { BATTLE_PICTURES, botTapPoint } = require('../src/game');
 
 const LANGS = ['da', 'de', 'en', 'es', 'fi', 'fr', 'it', 'nb', 'nl', 'pt', 'sv'];
 const PIN = /^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$/;
 
+test('a bot\'s battle tap lands on the picture it votes for, wherever the dice fall', () => {
+  for (const dice of [[0, 0], [1, 0], [1, 0.25], [1, 0.5], [1, 0.75], [0.5, 0.9]]) {
+    for (const left of [true, false]) {
+      const rolls = dice.slice();
+      const p = botTapPoint(left, () => rolls.shift());
+      const c = left ? BATTLE_PICTURES.left : BATTLE_PICTURES.right;
+      assert.ok(Math.hypot(p.x - c.x, p.y - c.y) <= BATTLE_PICTURES.radius * 0.7 + 1, `${JSON.stringify(p)} off ${JSON.stringify(c)}`);
+    }
+  }
+});
+
 test('two players and two bots play every question type through to battleComplete', { timeout: 90000 }, async (t) => {
   const keep = cleanup(t);
-  const server = keep(await startServer(['--bots', '2', '--min-players', '3', '--questions', '3', '--time-limit', '8000']));
+  const server = keep(await startServer(['--bots', '2', '--min-players', '3', '--questions', '3', '--time-limit', '8000',
+    '--bot-names', 'Zoë 👨‍👩‍👧‍👦 | Wolfgang Wimmelmann']));
   const host = keep(await connectPlayer(server, 'host_1'));
   const guest = keep(await connectPlayer(server, 'guest_1'));
 
@@ -22,11 +35,11 @@ test('two players and two bots play every question type through to battleComplet
   assert.deepEqual(await host.next('onPlayerJoined', { where: (p) => p.id === 'guest_1' }),
     { id: 'guest_1', name: 'guest_1', profile: 'http://127.0.0.1:9/avatars/guest_1.png' });
 
-  // The bots arrive one by one in the host's lobby, with a name and a picture.
+  // The bots arrive one by one in the host's lobby, with the names given and a picture.
   const bots = [];
-  for (let i = 0; i < 2; i++) {
+  for (const name of ['Zoë 👨‍👩‍👧‍👦', 'Wolfgang Wimmelmann']) {
     const b = await host.next('onPlayerJoined', { where: (p) => p.id.startsWith('bot_') });
-    assert.ok(b.name.length > 0);
+    assert.equal(b.name, name);
     assert.match(b.profile, new RegExp(`^${server.url}/avatars/bot-\\d+\\.png$`));
     bots.push(b.id);
   }
@@ -83,6 +96,14 @@ test('two players and two bots play every question type through to battleComplet
     if (q.type === 3) {
       assert.deepEqual(result.users.map((u) => u.id).sort(), q.players.slice().sort());
       for (const u of result.users) for (const v of u.votes) assert.equal(typeof v.location.x, 'number');
+      // A bot taps on the picture of the one it votes for (the first drawn stands on the left).
+      for (const u of result.users) {
+        const c = u.id === q.players[0] ? BATTLE_PICTURES.left : BATTLE_PICTURES.right;
+        for (const v of u.votes.filter((x) => x.userId.startsWith('bot_'))) {
+          assert.ok(Math.hypot(v.location.x - c.x, v.location.y - c.y) <= BATTLE_PICTURES.radius,
+            `bot tap ${JSON.stringify(v.location)} on the picture at ${JSON.stringify(c)}`);
+        }
+      }
     } else {
       assert.equal(result.users.length, 4);
       const g = result.users.find((u) => u.id === 'guest_1');
