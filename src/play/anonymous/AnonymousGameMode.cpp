@@ -20,6 +20,7 @@
 #include "play/anonymous/AnonymousShowGhostLoading.h"
 #include "play/anonymous/PlayerVoteSystemAnonymous.h"
 #include "play/anonymous/QuestionCard.h"
+#include "play/anonymous/ScrollCue.h"
 #include "play/anonymous/WhoCompletedVoting.h"
 #include "play/anonymous/timer/BusTimer.h"
 #include "setup/entry/widgets/PlayerPillData.h"
@@ -42,6 +43,8 @@ constexpr double SUBTITLE_HEIGHT = 110;
 constexpr double LOADER_TOP = 690;    // below the titles
 constexpr double LOADER_GAP = 40;     // above the waiting panel
 constexpr double CONTINUE_DOCK_HEIGHT = 367;
+// Between the lowest row shown and the host's Continue.
+constexpr double CONTINUE_CLEARANCE = 32;
 constexpr double RESULT_CONTENT_HEIGHT = 3200;
 } // namespace
 
@@ -75,6 +78,7 @@ void AnonymousGameMode::Build() {
     scroll->SetViewport(_rectResultScroll);
     scroll->SetVertical(true);
     scroll->SetHorizontal(false);
+    _resultCue = ScrollCue::Create(_rectResultScroll, scroll);
 
     // The players to vote for, hanging from the bottom.
     rectVoteSystem = _rectSafeArea->AddChild(QStringLiteral("rectVoteSystem"));
@@ -342,14 +346,27 @@ void AnonymousGameMode::ShowResults() {
     SetResultPanelVisible(true);
 }
 
+double AnonymousGameMode::ResultListBottomInset(bool host) {
+    if (!host) return 0;
+    // The button's top: the dock's height less the button's drop from the dock's top.
+    return CONTINUE_DOCK_HEIGHT + AnonymousResult::CONTINUE_Y + CONTINUE_CLEARANCE;
+}
+
 void AnonymousGameMode::SetResultPanelVisible(bool visible) {
     if (visible) {
+        // The list ends above the host's Continue, so no row ever lies under it.
+        const double inset = ResultListBottomInset(DataManager::Instance && DataManager::Instance->IsHost());
+        _rectResultScroll->Stretch();
+        _rectResultScroll->SetSizeDelta({0, -inset});
+        _rectResultScroll->SetAnchoredPosition({0, inset / 2});
         if (auto* scroll = _rectResultScroll->GetComponent<ScrollRect>()) scroll->SetVerticalNormalizedPosition(1);
         _rectResultScroll->SetActive(true);
         anonymousResult->GetElement()->SetActive(true);
+        _resultCue->Refresh();
     } else {
         anonymousResult->GetElement()->SetActive(false);
         _rectResultScroll->SetActive(false);
+        _resultCue->Refresh();
     }
 }
 

@@ -15,6 +15,7 @@ class AnonymousResult;
 class AnonymousShowGhostLoading;
 class BusTimer;
 class PlayerVoteSystemAnonymous;
+class ScrollCue;
 class WhoCompletedVoting;
 
 // The anonymous question (type 1): every player votes for one player of the room, themselves
@@ -69,6 +70,10 @@ public:
     // ---- Parts (tests, screenshots) --------------------------------------------------------
     AnonymousShowGhostLoading* LoaderGhost() const { return _loaderGhost; }
     engine::Element* ContinueButton() const { return _rectContinueButton; }
+    // How far the result list's bottom edge stays above the screen's safe bottom: clear of the
+    // host's Continue, nothing on other phones.
+    static double ResultListBottomInset(bool host);
+    ScrollCue* ResultCue() const { return _resultCue; }
     bool IsResultPanelVisible() const;
     bool IsAfterVoteRoutineRunning() const { return _afterVote.IsRunning(); }
 
@@ -86,6 +91,7 @@ private:
 
     engine::Element* _rectSafeArea = nullptr;
     engine::Element* _rectResultScroll = nullptr;
+    ScrollCue* _resultCue = nullptr;
     engine::Element* _rectLoaderArea = nullptr;
     engine::Element* _rectContinueButton = nullptr;
     AnonymousShowGhostLoading* _loaderGhost = nullptr;

@@ -26,8 +26,8 @@ using namespace anonymouslook;
 namespace {
 constexpr double GHOST_BLOCK_WIDTH = 720;
 constexpr double GHOST_BLOCK_HEIGHT = 440;
-// Room under the ghost for the host's Continue, which stays at the bottom of the screen.
-constexpr double CONTENT_BOTTOM_ROOM = 420;
+// Room under the ghost; the list itself ends above the host's Continue.
+constexpr double CONTENT_BOTTOM_ROOM = 64;
 constexpr double ROW_SIDE = 56;
 } // namespace
 

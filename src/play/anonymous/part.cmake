@@ -17,6 +17,8 @@ target_sources(whovote_play PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousResultPlayerItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousShowGhostResult.h
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousShowGhostResult.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollCue.h
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollCue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousResult.h
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousResult.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnonymousGameMode.h

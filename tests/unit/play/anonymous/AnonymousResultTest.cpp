@@ -5,6 +5,8 @@
 #include "play/anonymous/AnonymousResult.h"
 #include "play/anonymous/AnonymousResultPlayerItem.h"
 #include "play/anonymous/AnonymousShowGhostResult.h"
+#include "play/anonymous/ScrollCue.h"
+#include "engine/components/ScrollRect.h"
 
 using engine::Element;
 
@@ -226,6 +228,93 @@ TEST_F(AnonymousResultTest, AResultAfterReconnectionStopsEveryRunningAnimation) 
     EXPECT_FALSE(scene->Engine().TweenManager().IsTweening(pressed));
     Advance(0.6);
     EXPECT_TRUE(View()->IsResultPanelVisible());
+}
+
+} // namespace
+
+// ---- A full room's list: clear of the host's Continue, and it says when it goes on -----------
+
+namespace {
+
+TEST(ScrollCueTest, ShowsTheBarForTallContentAndTheFadeWhileRowsLieBelow) {
+    struct Case {
+        const char* what;
+        double view, content, position;
+        bool bar, fade;
+        double share, offset;
+    };
+    const Case cases[] = {
+        {"content fits", 2000, 1800, 1, false, false, 1, 0},
+        {"content just fits", 2000, 2000.5, 1, false, false, 1, 0},
+        {"at the top of a taller list", 2000, 4000, 1, true, true, 0.5, 0},
+        {"halfway", 2000, 4000, 0.5, true, true, 0.5, 0.25},
+        {"at the bottom", 2000, 4000, 0, true, false, 0.5, 0.5},
+        {"pulled past the bottom", 2000, 4000, -0.2, true, false, 0.5, 0.5},
+        {"a very long list keeps a thumb to see", 1000, 100000, 1, true, true, 0.12, 0},
+        {"no viewport", 0, 4000, 1, false, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScrollCue::Look look = ScrollCue::Compute(c.view, c.content, c.position);
+        EXPECT_EQ(look.bar, c.bar);
+        EXPECT_EQ(look.fade, c.fade);
+        EXPECT_NEAR(look.thumbShare, c.share, 1e-9);
+        EXPECT_NEAR(look.thumbOffset, c.offset, 1e-9);
+    }
+}
+
+class ResultListTest : public AnonymousResultTest {
+protected:
+    void Rebuild(int w, int h, QMarginsF safe) {
+        scene.reset();
+        scene = std::make_unique<anontest::AnonymousScene>();
+        CommandLineOptions options;
+        options.screenWidth = w;
+        options.screenHeight = h;
+        options.safeArea = safe;
+        scene->Build(options);
+    }
+    engine::Rect Screen(Element* e) { return e->WorldRect(); }
+};
+
+TEST_F(ResultListTest, RowsNeverLieUnderTheHostsContinueAndACueShowsWhileRowsLieBelow) {
+    struct Size {
+        const char* name;
+        int w, h;
+        QMarginsF safe;
+    };
+    const Size sizes[] = {{"tall", 1284, 2778, {}}, {"short", 1080, 1920, QMarginsF(0, 96, 0, 64)}};
+    for (const Size& size : sizes)
+        for (int rows : {4, 8, 9, 12})
+            for (bool host : {true, false}) {
+                SCOPED_TRACE(std::string(size.name) + " " + std::to_string(rows) + " rows" + (host ? " host" : ""));
+                Rebuild(size.w, size.h, size.safe);
+                ShowResult(std::vector<int>(size_t(rows), 1), host, 5.0);
+                Element* viewport = View()->anonymousResult->GetElement()->Parent()->Parent();
+                Element* content = View()->anonymousResult->GetElement()->Parent();
+                ScrollCue* cue = View()->ResultCue();
+                const bool overflows = content->Height() > viewport->Height() + 1;
+                EXPECT_EQ(Active(cue->Bar()), overflows);
+                EXPECT_EQ(Active(cue->Fade()), overflows) << "at rest the rows below are hidden";
+                if (rows >= 9) EXPECT_TRUE(overflows) << "a room of 9 or more does not fit";
+                if (host) {
+                    ASSERT_TRUE(Active(View()->ContinueButton()));
+                    // World y is up: the list's bottom edge lies above the button's top.
+                    EXPECT_GE(Screen(viewport).YMin(), Screen(View()->ContinueButton()).YMax());
+                }
+
+                // Scrolled to the end: the last row and the ghost show whole, and the fade goes.
+                auto* scroll = viewport->GetComponent<engine::ScrollRect>();
+                scroll->SetVerticalNormalizedPosition(0);
+                Advance(0.1);
+                const engine::Rect view = Screen(viewport);
+                for (Element* e : {Result()->listPlayers[size_t(rows - 1)]->GetElement(), Result()->rectGhostModuleParent}) {
+                    const engine::Rect r = Screen(e);
+                    EXPECT_GE(r.YMin(), view.YMin() - 1e-6) << qPrintable(e->Name());
+                    EXPECT_LE(r.YMax(), view.YMax() + 1e-6) << qPrintable(e->Name());
+                }
+                EXPECT_FALSE(Active(cue->Fade()));
+            }
 }
 
 } // namespace
