@@ -23,6 +23,8 @@
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -124,29 +126,12 @@ void BattleGameMode::Build() {
         txtQuestion->SetMinFontSize(design::type::questionMin);
     }
 
-    // The candidates, each with its share under it.
-    auto makeCandidate = [&](const QString& name, const QString& labelName, Element*& label) {
-        OnlyPlayerProfile* profile = OnlyPlayerProfile::Create(root, name, CANDIDATE_SIZE);
-        label = design::UiKit::Label(profile->GetElement(), labelName, QString(), design::type::title, design::accent,
-                                     FontRole::Display, true);
-        label->SetAnchors({0.5, 0}, {0.5, 0});
-        label->SetPivot({0.5, 1});
-        label->SetSizeDelta({CANDIDATE_SIZE, 120});
-        label->SetAnchoredPosition({0, -24 - NAME_HEIGHT});
-        // Pictures can look alike (or be the placeholder): the name says who is who.
-        Element* nameLabel = design::UiKit::Label(profile->GetElement(), QStringLiteral("txtPlayerName"), QString(),
-                                                  design::type::body, design::inkOnDark, FontRole::Display, true);
-        nameLabel->SetAnchors({0.5, 0}, {0.5, 0});
-        nameLabel->SetPivot({0.5, 1});
-        nameLabel->SetSizeDelta({CANDIDATE_SIZE + 120, NAME_HEIGHT});
-        nameLabel->SetAnchoredPosition({0, -16});
-        auto* nameText = nameLabel->GetComponent<Text>();
-        nameText->SetWrap(false);
-        nameText->SetMinFontSize(design::type::caption);
-        return profile;
-    };
-    profilePlayer1 = makeCandidate(QStringLiteral("profilePlayer1"), QStringLiteral("rectVoteOfPlayer1"), rectVoteOfPlayer1);
-    profilePlayer2 = makeCandidate(QStringLiteral("profilePlayer2"), QStringLiteral("rectVoteOfPlayer2"), rectVoteOfPlayer2);
+    // The candidates. Each one's name and share hang under it in a holder of their own that
+    // follows the picture and is drawn after the wire, so the voters' faces that land there
+    // never cover what the room must read.
+    auto makeCandidate = [&](const QString& name) { return OnlyPlayerProfile::Create(root, name, CANDIDATE_SIZE); };
+    profilePlayer1 = makeCandidate(QStringLiteral("profilePlayer1"));
+    profilePlayer2 = makeCandidate(QStringLiteral("profilePlayer2"));
 
     // The wire between the candidates; landed voter copies ride on it, over the pictures.
     rectBarbedWire = root->AddChild(QStringLiteral("rectBarbedWire"));
@@ -166,6 +151,41 @@ void BattleGameMode::Build() {
         badge->SetAnchors({0.5, 1}, {0.5, 1});
         badge->SetAnchoredPosition({0, -WIRE_BADGE_OFFSET});
     }
+
+    auto makeLabels = [&](const QString& name, const QString& labelName, Element*& label) {
+        Element* holder = root->AddChild(name);
+        holder->SetSizeDelta({CANDIDATE_SIZE, CANDIDATE_SIZE});
+        label = design::UiKit::Label(holder, labelName, QString(), design::type::title, design::accent,
+                                     FontRole::Display, true);
+        label->SetAnchors({0.5, 0}, {0.5, 0});
+        label->SetPivot({0.5, 1});
+        label->SetSizeDelta({CANDIDATE_SIZE, 120});
+        label->SetAnchoredPosition({0, -24 - NAME_HEIGHT});
+        // Pictures can look alike (or be the placeholder): the name says who is who. Its tag
+        // keeps it readable over a face.
+        Element* tag = holder->AddChild(QStringLiteral("imgNameTag"));
+        tag->SetAnchors({0.5, 0}, {0.5, 0});
+        tag->SetPivot({0.5, 1});
+        tag->SetSizeDelta({CANDIDATE_SIZE + 120, NAME_HEIGHT});
+        tag->SetAnchoredPosition({0, -16});
+        auto* tagImage = tag->AddComponent<Image>();
+        tagImage->SetShape(ImageShape::Pill);
+        QColor shade = design::ink;
+        shade.setAlphaF(0.35f);
+        tagImage->SetColor(shade);
+        tagImage->SetRaycastTarget(false);
+        Element* nameLabel = design::UiKit::Label(tag, QStringLiteral("txtPlayerName"), QString(), design::type::body,
+                                                  design::inkOnDark, FontRole::Display, true);
+        nameLabel->Stretch();
+        nameLabel->SetSizeDelta({-2 * design::unit * 3, 0});
+        auto* nameText = nameLabel->GetComponent<Text>();
+        nameText->SetWrap(false);
+        nameText->SetMinFontSize(design::type::caption);
+        return holder;
+    };
+    _labelsPlayer1 = makeLabels(QStringLiteral("rectLabelsPlayer1"), QStringLiteral("rectVoteOfPlayer1"), rectVoteOfPlayer1);
+    _labelsPlayer2 = makeLabels(QStringLiteral("rectLabelsPlayer2"), QStringLiteral("rectVoteOfPlayer2"), rectVoteOfPlayer2);
+    FollowCandidates();
 
     // The draw: the fighters and the grid share one group that fades away at the result.
     Element* group = root->AddChild(QStringLiteral("canvasGroupParentObject"));
@@ -303,6 +323,22 @@ void BattleGameMode::OnDisable() {
     voters->ResetVoters();
 }
 
+void BattleGameMode::LateUpdate() { FollowCandidates(); }
+
+// The labels' holders stand where the pictures stand, shown with them.
+void BattleGameMode::FollowCandidates() {
+    const std::pair<OnlyPlayerProfile*, Element*> pairs[] = {{profilePlayer1, _labelsPlayer1}, {profilePlayer2, _labelsPlayer2}};
+    for (const auto& [candidate, holder] : pairs) {
+        Element* picture = candidate->GetElement();
+        holder->SetAnchors(picture->AnchorMin(), picture->AnchorMax());
+        holder->SetPivot(picture->Pivot());
+        holder->SetSizeDelta(picture->SizeDelta());
+        holder->SetAnchoredPosition(picture->AnchoredPosition());
+        holder->SetScale(picture->Scale());
+        if (holder->ActiveSelf() != picture->ActiveSelf()) holder->SetActive(picture->ActiveSelf());
+    }
+}
+
 void BattleGameMode::ActiveTitle(TitleSet set) {
     rectTitle->SetActive(set == TitleSet::titleMain);
     rectSubTitle->SetActive(set == TitleSet::titleMain);
@@ -376,23 +412,32 @@ Routine BattleGameMode::AfterDrawSequence() {
 }
 
 namespace {
-void ShowName(OnlyPlayerProfile* profile) {
-    if (Element* label = profile->GetElement()->Find(u"txtPlayerName"))
-        label->GetComponent<Text>()->SetText(QString::fromStdString(profile->playerName));
+void ShowName(OnlyPlayerProfile* profile, Element* labels) {
+    Element* label = labels->Find(u"txtPlayerName");
+    if (!label) return;
+    auto* text = label->GetComponent<Text>();
+    text->SetText(QString::fromStdString(profile->playerName));
+    // The tag hugs the name, up to the widest a name may take.
+    if (Element* tag = label->Parent()) {
+        const double padding = -label->SizeDelta().x;
+        tag->SetWidth(std::min(CANDIDATE_SIZE + 120, text->PreferredSize().x + padding));
+        tag->SetActive(!profile->playerName.empty());
+    }
 }
 
-void GiveCandidate(OnlyPlayerProfile* profile, const std::string& id, OnlyPlayerProfile::ClickCallback onClick) {
+void GiveCandidate(OnlyPlayerProfile* profile, Element* labels, const std::string& id,
+                   OnlyPlayerProfile::ClickCallback onClick) {
     PlayerPtr player = DataManager::Instance && !id.empty() ? DataManager::Instance->GetPlayerByID(id) : nullptr;
     profile->SetPlayerDetails(player ? player->playerName : std::string(), id,
                               player ? player->playerProfileImageURL : std::string(), std::move(onClick));
-    ShowName(profile);
+    ShowName(profile, labels);
 }
 } // namespace
 
 // 10.
 void BattleGameMode::OnBoyLeft(Vector2 p1) {
     if (_resultTaken || !IsActiveAndEnabled()) return;
-    GiveCandidate(profilePlayer1, _selectedPlayer1, [this](Vector2 point) { voters->OnLeftPlayerClick(point); });
+    GiveCandidate(profilePlayer1, _labelsPlayer1, _selectedPlayer1, [this](Vector2 point) { voters->OnLeftPlayerClick(point); });
     profilePlayer1->GetElement()->SetActive(true);
     GetEngine()->TweenManager().AnchorPos(profilePlayer1->GetElement(), p1, CANDIDATE_MOVE).SetEase(Ease::OutElastic);
 }
@@ -400,7 +445,7 @@ void BattleGameMode::OnBoyLeft(Vector2 p1) {
 // 11.
 void BattleGameMode::OnGirlLeft(Vector2 p2) {
     if (_resultTaken || !IsActiveAndEnabled()) return;
-    GiveCandidate(profilePlayer2, _selectedPlayer2, [this](Vector2 point) { voters->OnRightPlayerClick(point); });
+    GiveCandidate(profilePlayer2, _labelsPlayer2, _selectedPlayer2, [this](Vector2 point) { voters->OnRightPlayerClick(point); });
     profilePlayer2->GetElement()->SetActive(true);
     GetEngine()
         ->TweenManager()
@@ -497,8 +542,8 @@ Routine BattleGameMode::ResultSequence() {
     // 3.
     profilePlayer1->SetPlayerDetails(r1->name, r1->id, r1->profile, nullptr);
     profilePlayer2->SetPlayerDetails(r2->name, r2->id, r2->profile, nullptr);
-    ShowName(profilePlayer1);
-    ShowName(profilePlayer2);
+    ShowName(profilePlayer1, _labelsPlayer1);
+    ShowName(profilePlayer2, _labelsPlayer2);
 
     // 4.
     const int total = data->GetTotalVoteCasted();

@@ -72,13 +72,17 @@ public:
     OnlyPlayerProfile* Candidate(int index) const { return index == 0 ? profilePlayer1 : profilePlayer2; }
     BusTimer* Timer() const { return busTimer; }
     const std::vector<engine::Element*>& ListVoters() const { return listVoters; }
+    // The holder of candidate `index`'s name and share, drawn over the landed voters' faces.
+    engine::Element* CandidateLabels(int index) const { return index == 0 ? _labelsPlayer1 : _labelsPlayer2; }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;
 
 private:
     void Build();
+    void FollowCandidates();
     void PlayEntry();
     void OnGridEntered();
     void OnQuestionBoxTurned();
@@ -130,6 +134,8 @@ private:
     // Set once the result event was taken: the draw's chained steps (tween callbacks) stop
     // there, so a late step cannot undo the result layout.
     bool _resultTaken = false;
+    engine::Element* _labelsPlayer1 = nullptr;
+    engine::Element* _labelsPlayer2 = nullptr;
 
     engine::SubscriptionList _subscriptions;
     engine::RoutineHandle _continueRoutine;

@@ -198,6 +198,40 @@ TEST_F(BattleTest, PendingVoteFliesAtTheResultBeforeTheShares) {
     EXPECT_EQ(Text(u"BattleGameMode/rectVoteOfPlayer2"), QStringLiteral("33%"));
 }
 
+TEST_F(BattleTest, NamesAndSharesAreDrawnOverTheFacesThatLandOnThem) {
+    Open(4);
+    // Every vote lands where the left candidate's name and share are read.
+    Element* share = Find(u"BattleGameMode/rectVoteOfPlayer1");
+    Element* name = Find(u"BattleGameMode/rectLabelsPlayer1/txtPlayerName");
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(name, nullptr);
+    const Vector2 onName = name->Position();
+    for (const char* who : {"p1", "p2", "p3"})
+        SocketHandlerManager::OnBattleVoteCasted.Invoke(who, "p1", Vector2Data{float(onName.x), float(onName.y)});
+    Advance(1.6);
+    BattleResult({"p1", "p2", "p3"}, {});
+    Advance(3.0);
+    ASSERT_TRUE(Visible(u"BattleGameMode/rectVoteOfPlayer1"));
+    EXPECT_EQ(Text(u"BattleGameMode/rectVoteOfPlayer1"), QStringLiteral("100%"));
+
+    Element* wire = Find(u"BattleGameMode/rectBarbedWire");
+    ASSERT_EQ(LiveCopies(), 3);
+    for (int i = 0; i < 2; ++i) {
+        Element* labels = view->CandidateLabels(i);
+        Element* picture = view->Candidate(i)->GetElement();
+        SCOPED_TRACE(i);
+        // Drawn in sibling order: after the wire that carries the landed faces.
+        EXPECT_EQ(labels->Parent(), wire->Parent());
+        EXPECT_GT(labels->SiblingIndex(), wire->SiblingIndex());
+        // And under their own picture, wherever the result moved it.
+        EXPECT_NEAR(labels->Position().x, picture->Position().x, 1e-6);
+        EXPECT_NEAR(labels->Position().y, picture->Position().y, 1e-6);
+        EXPECT_TRUE(labels->ActiveInHierarchy());
+    }
+    EXPECT_NE(name->GetComponent<engine::Text>()->GetText(), QString());
+    EXPECT_FALSE(name->GetComponent<engine::Text>()->IsTruncated());
+}
+
 TEST(BattleShare, IsCutTowardZeroInSinglePrecision) {
     struct Case { int votes, total, share; };
     for (const Case& c : {Case{0, 0, 0}, Case{3, 0, 0}, Case{2, 3, 66}, Case{1, 3, 33}, Case{2, 4, 50}, Case{3, 3, 100},
