@@ -57,11 +57,21 @@ void PlayerPillData::Build() {
 void PlayerPillData::SetPlayerDetails(const std::string& name, const std::string& id, const std::string& url) {
     playerName = name;
     playerID = id;
-    if (txtPlayerName) txtPlayerName->SetText(QString::fromStdString(name));
+    if (txtPlayerName) {
+        txtPlayerName->SetText(QString::fromStdString(name));
+        FitName(txtPlayerName);
+    }
     if (!url.empty()) {
         playerURL = url;
         Extensions::LoadAvatar(imgPlayerPfp, url, id, &placeHolder);
     }
+}
+
+void PlayerPillData::FitName(Text* text) {
+    if (!text) return;
+    text->SetMinFontSize(design::type::caption);
+    text->SetWrap(false);
+    if (text->IsTruncated()) text->SetWrap(true);
 }
 
 void PlayerPillData::Animate(bool isFromLeft) {

@@ -32,6 +32,9 @@ public:
     // Stores name and id and shows the name. A non-empty url is stored and its avatar loaded
     // (placeholder first); an empty one leaves the picture as it was.
     void SetPlayerDetails(const std::string& name, const std::string& id, const std::string& url);
+    // Fits a name into its text box: one line, shrinking down to the caption size; a name still
+    // too long goes on two lines (shrinking again if it must) before anything is cut.
+    static void FitName(engine::Text* text);
     // Slides the inner part in from one side of the screen to x 0, out-elastic.
     void Animate(bool isFromLeft);
 

@@ -62,6 +62,43 @@ TEST_F(PlayerPillTest, LongAndEmojiNamesStayInsideThePill) {
     }
 }
 
+TEST_F(PlayerPillTest, NamesShrinkToTheCaptionSizeThenTakeTwoLinesBeforeAnythingIsCut) {
+    auto* pill = PlayerPillData::Create(Root(), "pill");
+    engine->UpdateLayout();
+    struct Case {
+        const char* name;
+        int lines;
+        bool shrunk; // below the body size
+    };
+    const Case cases[] = {
+        {"Sam", 1, false},
+        {"Maximilian-Alexander", 1, false},
+        {"Mwangi Wolfsmühlmann", 1, false},
+        // Twenty wide letters: too long for one line even at the caption size.
+        {"MWMWMWMWMW WMWMWMWMW", 2, false},
+        {"WWWWWWWWWW MMMMMMMMM", 2, false},
+        {"Wilhelmina Mwangi-Wolfsmühlmann-Ødegård", 2, true},
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 Family Wimmelmann", 1, false},
+        {"Mwangi Wolfsmühlmann-W", 1, true},
+        {"Mwangi Wolfsmühlmann-Wu", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pill->SetPlayerDetails(c.name, "p1", "");
+        const engine::Text* text = pill->txtPlayerName;
+        EXPECT_FALSE(text->IsTruncated()) << qPrintable(text->DisplayedText());
+        EXPECT_EQ(text->DisplayedText().remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString::fromUtf8(c.name).remove(QLatin1Char(' ')));
+        EXPECT_EQ(text->LineCount(), c.lines) << text->AppliedFontSize();
+        EXPECT_GE(text->AppliedFontSize(), design::type::caption);
+        if (c.lines == 1) EXPECT_EQ(text->AppliedFontSize() < design::type::body, c.shrunk);
+    }
+    // A name that fits again after a long one is back on one line.
+    pill->SetPlayerDetails("Kim", "p2", "");
+    EXPECT_EQ(pill->txtPlayerName->LineCount(), 1);
+    EXPECT_FALSE(pill->txtPlayerName->Wrap());
+}
+
 // ---- Picture button ------------------------------------------------------------------------
 
 class OnlyPlayerProfileTest : public EngineTest {};
