@@ -14,6 +14,8 @@ namespace design {
 inline const QColor bgTop{0x2A, 0x1B, 0x5C};
 inline const QColor bgBottom{0x5B, 0x2A, 0x86};
 inline const QColor surface{255, 255, 255, 245}; // 96 %
+// Popups are opaque: the texts of the screen behind must not read through them.
+inline const QColor popupSurface{255, 255, 255};
 inline const QColor ink{0x1E, 0x15, 0x37};
 inline const QColor inkOnDark{0xFF, 0xFF, 0xFF};
 inline const QColor inkMuted{0x6E, 0x68, 0x90};
@@ -87,7 +89,7 @@ struct CardStyle {
     bool shadow = true;
 };
 inline CardStyle Card() { return {}; }
-inline CardStyle Popup() { return {surface, radius::popup, true}; }
+inline CardStyle Popup() { return {popupSurface, radius::popup, true}; }
 
 struct PillStyle {
     QColor fill = surface;

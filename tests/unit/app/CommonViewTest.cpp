@@ -2,6 +2,7 @@
 #include "app/popups/CommonView.h"
 #include "engine/Engine.h"
 #include "engine/components/Button.h"
+#include "engine/components/Image.h"
 #include "engine/components/Text.h"
 #include "engine/core/Screen.h"
 #include "platform/fakes/FakeLocalization.h"
@@ -382,6 +383,31 @@ TEST_F(CommonViewTest, TheOverlaysAreIndependent) {
     view->HideInfoPopup();
     EXPECT_TRUE(view->IsResultArrivedVisible());
     EXPECT_TRUE(view->IsCommonPopupVisible());
+}
+
+} // namespace
+
+namespace {
+
+// What lies behind a popup must not show through its card: over a black screen the card's
+// inside is the card's own white.
+TEST_F(CommonViewTest, PopupCardsHideWhatLiesBehindThem) {
+    Element* behind = engine->Root()->AddChild(QStringLiteral("rectBehind"));
+    behind->Stretch();
+    behind->AddComponent<engine::Image>()->SetColor(Qt::black);
+    behind->SetAsFirstSibling();
+    view->ShowInfoPopup("NoInternet", "Close");
+    Advance(1.0);
+    const QImage image = engine->RenderToImage();
+    const engine::Rect card = P().rectInfoCard->WorldRect();
+    ASSERT_GT(card.width, 200);
+    // Inside the card's left edge, clear of its corners and of the centred texts.
+    for (double dy : {-0.1, 0.0, 0.1}) {
+        const double x = card.x + 40, y = card.y + card.height * (0.5 + dy);
+        const QPoint pixel(int(image.width() / 2.0 + x), int(image.height() / 2.0 - y));
+        SCOPED_TRACE(dy);
+        EXPECT_EQ(QColor(image.pixel(pixel)), QColor(Qt::white));
+    }
 }
 
 } // namespace
