@@ -94,7 +94,8 @@ void NetworkChecker::Build() {
     _txtWaiting->GetComponent<Text>()->SetMinFontSize(design::type::caption);
 
     _imgSpinner = _rectCard->AddChild(QStringLiteral("imgSpinner"));
-    _imgSpinner->Place({0.5, 0}, {0, PADDING}, {SPINNER_SIZE, SPINNER_SIZE});
+    _imgSpinner->Place({0.5, 0}, {0, PADDING + SPINNER_SIZE / 2}, {SPINNER_SIZE, SPINNER_SIZE});
+    _imgSpinner->SetPivot({0.5, 0.5}); // it turns about its centre
     auto* spinner = _imgSpinner->AddComponent<Image>();
     spinner->SetSprite(Sprite::Load(QStringLiteral("ui/loader-single")));
     spinner->SetPreserveAspect(true);

@@ -11,6 +11,7 @@
 #include "engine/components/Button.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -139,6 +140,47 @@ TEST_F(NetworkCheckerTest, OnlyAfterTheServersGraceThePopupOffersToLeaveTheGame)
         game->SetGameState(GameState::Menu);
         game->SetServices({});
     }
+}
+
+} // namespace
+
+namespace {
+
+using engine::Element;
+
+engine::Vector2 Centre(const Element* e) {
+    const auto corners = e->GetWorldCorners();
+    engine::Vector2 sum{0, 0};
+    for (const auto& c : corners) sum = {sum.x + c.x / 4, sum.y + c.y / 4};
+    return sum;
+}
+
+// The wheel turns about its own centre and stays on the card through a whole turn.
+TEST_F(NetworkCheckerTest, TheSpinnerTurnsInPlace) {
+    game->SetGameState(GameState::Game);
+    reachability.SetReachable(false);
+    Frame();
+    ASSERT_TRUE(checker->IsNoInternetPopupVisible());
+    engine->Advance(0.5); // the card's pop is over
+    Element* spinner = checker->GetElement()->Find(u"imgSpinner");
+    Element* card = checker->GetElement()->Find(u"rectCard");
+    ASSERT_NE(spinner, nullptr);
+    const engine::Vector2 start = Centre(spinner);
+    double turned = 0;
+    for (int i = 0; i < 70; ++i) {
+        const double before = spinner->RotationZ();
+        engine->Advance(1.0 / 60);
+        turned += std::abs(spinner->RotationZ() - before) < 180 ? std::abs(spinner->RotationZ() - before) : 0;
+        const engine::Vector2 now = Centre(spinner);
+        ASSERT_NEAR(now.x, start.x, 0.5) << "frame " << i;
+        ASSERT_NEAR(now.y, start.y, 0.5) << "frame " << i;
+        const engine::Rect c = card->WorldRect();
+        for (const auto& corner : spinner->GetWorldCorners()) {
+            ASSERT_GE(corner.y, c.YMin()) << "frame " << i;
+            ASSERT_LE(corner.y, c.YMax()) << "frame " << i;
+        }
+    }
+    EXPECT_GT(turned, 90) << "it does turn";
 }
 
 } // namespace
