@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-QString ForLayout(QString s) {
+QString ForLayout(QString s, bool editing = false) {
+    // An edited text keeps its length, so the caret's index still points where it should.
+    s = Fonts::WithColourFamilies(s, editing);
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
     s.replace(QLatin1Char('\r'), QChar::LineSeparator);
     return s;
@@ -96,6 +98,7 @@ void Text::SetLineSpacing(double factor) { if (Assign(_lineSpacing, std::max(0.5
 void Text::SetCaret(int index, bool visible, QColor color) {
     if (index == _caretIndex && visible == _caretVisible && color == _caretColor) return;
     const bool shown = _caretVisible && _caretIndex >= 0, showing = visible && index >= 0;
+    if ((index >= 0) != (_caretIndex >= 0)) Invalidate(); // editing keeps the text's length
     _caretIndex = index;
     _caretVisible = visible;
     _caretColor = color;
@@ -141,7 +144,7 @@ const Text::Layout& Text::EnsureLayout(QSizeF box) const {
     auto result = std::make_unique<Layout>();
     result->box = box;
     const Qt::Alignment align = HorizontalOf(_alignment);
-    const QString text = ForLayout(_text);
+    const QString text = ForLayout(_text, _caretIndex >= 0);
     const int maxSize = std::max(1, int(std::lround(_fontSize)));
     const int minSize = std::clamp(int(std::lround(_minFontSize > 0 ? _minFontSize : _fontSize)), 1, maxSize);
     constexpr double SLACK = 0.5; // rounding in glyph advances must not force a shrink

@@ -51,6 +51,51 @@ QFont Fonts::Get(FontRole role, double pixelSize, bool bold) {
     return font;
 }
 
+namespace {
+constexpr char32_t ZWJ = 0x200D;
+constexpr char16_t ZWNJ = 0x200C;
+constexpr char32_t FAMILY = 0x1F46A;
+
+bool IsFamilyMember(char32_t c) {
+    return c == 0x1F468 || c == 0x1F469 || c == 0x1F467 || c == 0x1F466 || c == 0x1F9D1 || c == 0x1F9D2;
+}
+bool IsSkinTone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
+
+// The code point that ends just before UTF-16 index `end`, skipping skin tones; 0 when none.
+char32_t MemberBefore(const QString& s, qsizetype end) {
+    while (end > 0) {
+        qsizetype start = end - 1;
+        if (start > 0 && s[start].isLowSurrogate() && s[start - 1].isHighSurrogate()) --start;
+        const char32_t c = QStringView(s).mid(start, end - start).toUcs4().value(0);
+        if (!IsSkinTone(c)) return c;
+        end = start;
+    }
+    return 0;
+}
+char32_t CodePointAt(const QString& s, qsizetype i) {
+    if (i >= s.size()) return 0;
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[i], s[i + 1]);
+    return s[i].unicode();
+}
+} // namespace
+
+QString Fonts::WithColourFamilies(const QString& text, bool sameLength) {
+    QString out = text;
+    bool changed = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].unicode() == ZWJ && IsFamilyMember(MemberBefore(out, i)) && IsFamilyMember(CodePointAt(out, i + 1))) {
+            out[i] = QChar(ZWNJ);
+            changed = true;
+        }
+    }
+    if (!sameLength && out.contains(QStringView(u"\U0001F46A"))) {
+        out.replace(QString::fromUcs4(&FAMILY, 1), QStringLiteral(u"\U0001F468\u200C\U0001F469\u200C\U0001F467"));
+        changed = true;
+    }
+    return changed ? out : text;
+}
+
 bool Fonts::HasDisplayFace() {
     const QStringList families = QFontDatabase::families();
     return families.contains(QStringLiteral("Quicksand")) || families.contains(QStringLiteral("Comfortaa"));

@@ -24,6 +24,12 @@ public:
     static QFont Get(FontRole role, double pixelSize, bool bold);
     // Whether the display face itself (not a fallback) is available.
     static bool HasDisplayFace();
+
+    // The colour emoji face draws its family sequences (people joined by zero-width joiners,
+    // and U+1F46A) as grey pictograms; this shows the same people side by side in colour
+    // instead: the joiners between family members become non-joiners (same length, so indices
+    // into the text hold). With `sameLength` false, U+1F46A also becomes man, woman and girl.
+    static QString WithColourFamilies(const QString& text, bool sameLength);
 };
 
 } // namespace engine

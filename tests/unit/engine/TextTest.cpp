@@ -75,3 +75,46 @@ TEST_F(TextTest, RichTextMarkupIsShownAsTyped) {
     Text* t = MakeText({1200, 200}, "<b>Bob</b> & <i>co</i>", 48, 0, true);
     EXPECT_EQ(t->DisplayedText(), "<b>Bob</b> & <i>co</i>");
 }
+
+// The colour emoji face draws family sequences as grey signs: they are shown as the family's
+// people in colour. Other sequences keep their joiners.
+TEST_F(TextTest, FamilyEmojiAreShownInColour) {
+    const QString zwj = QStringLiteral(u"\u200D"), zwnj = QStringLiteral(u"\u200C");
+    const QString man = QStringLiteral(u"\U0001F468"), woman = QStringLiteral(u"\U0001F469"),
+                  girl = QStringLiteral(u"\U0001F467"), boy = QStringLiteral(u"\U0001F466"),
+                  adult = QStringLiteral(u"\U0001F9D1"), child = QStringLiteral(u"\U0001F9D2"),
+                  tone = QStringLiteral(u"\U0001F3FD"), heart = QStringLiteral(u"\u2764\uFE0F"),
+                  laptop = QStringLiteral(u"\U0001F4BB"), family = QStringLiteral(u"\U0001F46A");
+    struct Case {
+        const char* what;
+        QString in;
+        bool sameLength;
+        QString out;
+    };
+    const Case cases[] = {
+        {"four", "Fam " + man + zwj + woman + zwj + girl + zwj + boy, true, "Fam " + man + zwnj + woman + zwnj + girl + zwnj + boy},
+        {"two women and a boy", woman + zwj + woman + zwj + boy, true, woman + zwnj + woman + zwnj + boy},
+        {"adults and child", adult + zwj + adult + zwj + child, true, adult + zwnj + adult + zwnj + child},
+        {"skin tones", man + tone + zwj + woman + tone + zwj + girl + tone, true, man + tone + zwnj + woman + tone + zwnj + girl + tone},
+        {"a couple keeps its heart", woman + zwj + heart + zwj + man, true, woman + zwj + heart + zwj + man},
+        {"a technologist", woman + zwj + laptop, true, woman + zwj + laptop},
+        {"the family sign while editing", "Zoë " + family, true, "Zoë " + family},
+        {"the family sign", "Zoë " + family, false, "Zoë " + man + zwnj + woman + zwnj + girl},
+        {"no emoji", "Joonas Virtanen", false, "Joonas Virtanen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Fonts::WithColourFamilies(c.in, c.sameLength), c.out);
+    }
+
+    // Drawn: the faces' yellow, not the sign's grey.
+    Text* t = MakeText({900, 200}, man + zwj + woman + zwj + girl + zwj + boy, 120, 120, false);
+    const QImage image = engine->RenderToImage();
+    int colourful = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c(image.pixel(x, y));
+            if (c.hsvSaturation() > 150 && c.value() > 150 && c.hue() >= 35 && c.hue() <= 60) ++colourful;
+        }
+    EXPECT_GT(colourful, 200) << qPrintable(t->DisplayedText());
+}
