@@ -25,6 +25,12 @@ public:
     // Translates, then replaces each "{[Name]}" by the value given for Name; placeholders
     // without a value stay as they are.
     virtual std::string Translate(const std::string& key, const TermParams& params) const = 0;
+    // Whether the current language's table holds the key.
+    virtual bool HasTerm(const std::string& key) const = 0;
+    // The plural form of a key for `count` in the current language: the table's
+    // "<key>.<category>" ("MIN_PLAYERS.one") when it holds one, else the key itself (the form
+    // for "other"); placeholders are then filled as Translate does.
+    std::string TranslatePlural(const std::string& key, long long count, const TermParams& params = {}) const;
 
     // The language codes with a table ("en", "nb", ...).
     virtual std::vector<std::string> Languages() const = 0;

@@ -1,5 +1,6 @@
 // Small value helpers of the platform interfaces, shared by the Qt services and the fakes.
 #include "platform/Platform.h"
+#include "platform/PluralRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,6 +73,11 @@ FormPart FormPart::File(std::string name, std::string fileName, std::string cont
     part.contentType = std::move(contentType);
     part.data = std::move(data);
     return part;
+}
+
+std::string ILocalization::TranslatePlural(const std::string& key, long long count, const TermParams& params) const {
+    const std::string form = key + "." + PluralRules::Category(CurrentLanguage(), count);
+    return Translate(HasTerm(form) ? form : key, params);
 }
 
 std::string ReplacePlaceholders(const std::string& text, const TermParams& params) {

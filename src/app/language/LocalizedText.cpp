@@ -20,6 +20,13 @@ LocalizedText* LocalizedText::Attach(engine::Element* textElement, const std::st
     return component;
 }
 
+LocalizedText* LocalizedText::AttachPlural(engine::Element* textElement, const std::string& key, long long count,
+                                           platform::TermParams params) {
+    LocalizedText* component = Attach(textElement, key, params);
+    if (component) component->SetPluralTerm(key, count, std::move(params));
+    return component;
+}
+
 platform::ILocalization* LocalizedText::Localization() const {
     return _localization ? _localization : g_defaultLocalization;
 }
@@ -27,6 +34,14 @@ platform::ILocalization* LocalizedText::Localization() const {
 void LocalizedText::SetTerm(const std::string& key, platform::TermParams params) {
     _key = key;
     _params = std::move(params);
+    _count.reset();
+    Refresh();
+}
+
+void LocalizedText::SetPluralTerm(const std::string& key, long long count, platform::TermParams params) {
+    _key = key;
+    _params = std::move(params);
+    _count = count;
     Refresh();
 }
 
@@ -40,7 +55,10 @@ void LocalizedText::Refresh() {
     engine::Text* text = GetComponent<engine::Text>();
     if (!text) return;
     platform::ILocalization* localization = Localization();
-    const std::string shown = localization ? localization->Translate(_key, _params) : platform::ReplacePlaceholders(_key, _params);
+    std::string shown;
+    if (!localization) shown = platform::ReplacePlaceholders(_key, _params);
+    else if (_count) shown = localization->TranslatePlural(_key, *_count, _params);
+    else shown = localization->Translate(_key, _params);
     text->SetText(QString::fromStdString(shown));
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Subscription.h"
 #include "platform/ILocalization.h"
 
+#include <optional>
 #include <string>
 
 namespace engine { class Text; }
@@ -21,7 +22,13 @@ public:
     static LocalizedText* Attach(engine::Element* textElement, const std::string& key,
                                  platform::TermParams params = {}, platform::ILocalization* localization = nullptr);
 
+    // The same for a text that counts something: the key's plural form for `count` (see
+    // ILocalization::TranslatePlural).
+    static LocalizedText* AttachPlural(engine::Element* textElement, const std::string& key, long long count,
+                                       platform::TermParams params = {});
+
     void SetTerm(const std::string& key, platform::TermParams params = {});
+    void SetPluralTerm(const std::string& key, long long count, platform::TermParams params = {});
     const std::string& Key() const { return _key; }
     void SetLocalization(platform::ILocalization* localization);
     // Puts the translation into the Text now.
@@ -38,6 +45,7 @@ private:
 
     std::string _key;
     platform::TermParams _params;
+    std::optional<long long> _count;
     platform::ILocalization* _localization = nullptr;
     engine::Subscription _languageChanged;
 };

@@ -27,6 +27,11 @@ std::string FakeLocalization::Translate(const std::string& key, const TermParams
     return ReplacePlaceholders(Translate(key), params);
 }
 
+bool FakeLocalization::HasTerm(const std::string& key) const {
+    const auto table = _tables.find(_current);
+    return table != _tables.end() && table->second.count(key) != 0;
+}
+
 std::vector<std::string> FakeLocalization::Languages() const {
     std::vector<std::string> codes;
     for (const auto& [code, table] : _tables) codes.push_back(code);

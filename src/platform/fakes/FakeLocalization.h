@@ -18,6 +18,7 @@ public:
 
     std::string Translate(const std::string& key) const override;
     std::string Translate(const std::string& key, const TermParams& params) const override;
+    bool HasTerm(const std::string& key) const override;
     std::vector<std::string> Languages() const override;
     bool HasLanguage(const std::string& code) const override;
     std::optional<std::string> LanguageName(const std::string& code) const override;

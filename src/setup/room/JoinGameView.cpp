@@ -209,7 +209,7 @@ void JoinGameView::OnEnable() {
     DataManager* data = DataManager::Instance;
     const bool host = data && data->IsHost();
     const int minPlayers = host && GameManager::Instance ? GameManager::Instance->GetMinPlayers() : AppConstants::MIN_PLAYER;
-    LocalizedText::Attach(txtMinPlayers, TERM_MIN_PLAYERS, {{"MinPlayer", std::to_string(minPlayers)}});
+    LocalizedText::AttachPlural(txtMinPlayers, TERM_MIN_PLAYERS, minPlayers, {{"MinPlayer", std::to_string(minPlayers)}});
 
     InputField* field = _pinField->Field();
     SetPinColors(colorNormalPinText, colorNormalInputFieldBG, colorNormalPlaceStripes);

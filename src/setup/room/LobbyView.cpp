@@ -354,7 +354,7 @@ void LobbyView::ApplyHostRole() {
     DataManager* data = DataManager::Instance;
     const bool host = data && data->IsHost();
     _minPlayer = host && game ? game->GetMinPlayers() : AppConstants::MIN_PLAYER;
-    LocalizedText::Attach(txtMinPlayers, TERM_MIN_PLAYERS, {{"MinPlayer", std::to_string(_minPlayer)}});
+    LocalizedText::AttachPlural(txtMinPlayers, TERM_MIN_PLAYERS, _minPlayer, {{"MinPlayer", std::to_string(_minPlayer)}});
     LocalizedText::Attach(txtHint, host ? TERM_HINT_HOST : TERM_HINT_GUEST);
     // The host holds the room's code up to the others' cameras (a new host too).
     LayOut(host);

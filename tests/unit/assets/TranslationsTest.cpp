@@ -24,7 +24,7 @@ const std::vector<std::string> kGameKeys = {
     "Please add profile image", "Profile image must not be empty",
     "Need file and media permission", "Need Camera Permission", "Redirecting to App Settings",
     "Open Settings", "CannotShareSnapchat", "CannotShareInstagram",
-    "Cannot Share your Victory\nWhatsapp not installed", "MIN_PLAYERS",
+    "Cannot Share your Victory\nWhatsapp not installed", "MIN_PLAYERS", "MIN_PLAYERS.one",
     "PERCENTAGE_VOTES_WINNER_SELF", "PERCENTAGE_VOTES_WINNER", "YOUR_VOTES", "PERCENTAGE_VOTE",
     "ZERO_VOTES", "2 Random players are picked",
     // Our own screen texts that code looks up by name.
@@ -35,6 +35,7 @@ const std::vector<std::string> kGameKeys = {
 // Placeholders that the screens fill in after translation, with the key that carries them.
 const std::map<std::string, std::multiset<std::string>> kGamePlaceholders = {
     {"MIN_PLAYERS", {"{[MinPlayer]}"}},
+    {"MIN_PLAYERS.one", {"{[MinPlayer]}"}},
     {"PERCENTAGE_VOTES_WINNER_SELF", {"{[percentVote]}"}},
     {"PERCENTAGE_VOTES_WINNER", {"{[percentVote]}", "{[maxVotedPlayer.name]}"}},
     {"YOUR_VOTES", {"{[selfVotes]}"}},

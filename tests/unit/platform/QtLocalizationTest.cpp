@@ -1,3 +1,4 @@
+#include "platform/PluralRules.h"
 #include "platform/qt/QtLocalization.h"
 
 #include "LogCapture.h"
@@ -99,6 +100,60 @@ TEST(ShippedTranslations, EveryTableLoads) {
     QtLocalization l10n(folder.toStdString());
     EXPECT_EQ(l10n.Languages().size(), std::size_t(files.size()));
     EXPECT_EQ(logs.Count("skipped"), 0u);
+}
+
+TEST(PluralRules, CategoriesOfTheGamesLanguages) {
+    struct Case {
+        const char* code;
+        long long n;
+        const char* category;
+    };
+    const Case cases[] = {
+        {"en", 1, "one"}, {"en", 0, "other"}, {"en", 2, "other"}, {"en", 21, "other"}, {"en", -1, "one"},
+        {"de", 1, "one"}, {"fi", 1, "one"}, {"fi", 12, "other"}, {"sv", 1, "one"}, {"da", 0, "other"},
+        {"nb", 1, "one"}, {"nl", 2, "other"},
+        // French: 0 and 1 are singular.
+        {"fr", 0, "one"}, {"fr", 1, "one"}, {"fr", 2, "other"}, {"fr", 1000000, "many"},
+        {"es", 1, "one"}, {"es", 0, "other"}, {"es", 2000000, "many"}, {"it", 1, "one"}, {"pt", 1, "one"},
+        {"pt", 0, "other"},
+        {"xx", 1, "one"}, {"xx", 3, "other"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(platform::PluralRules::Category(c.code, c.n), c.category) << c.code << " " << c.n;
+}
+
+// A counting text takes the form of its count in every shipped language, and a key without
+// plural forms is the plain translation.
+TEST(ShippedTranslations, CountedTextsTakeThePluralFormOfTheirCount) {
+    const QString folder = qEnvironmentVariable("WHOVOTE_ASSETS_DIR", WHOVOTE_ASSETS_DIR) + "/translations";
+    if (QDir(folder).entryList({"*.json"}, QDir::Files).isEmpty()) GTEST_SKIP() << "no translation tables";
+    QtLocalization l10n(folder.toStdString());
+    struct Case {
+        const char* code;
+        long long n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", 1, "You need at least 1 player"},
+        {"en", 3, "You need at least 3 players"},
+        {"fi", 1, "Tarvitaan vähintään 1 pelaaja"},
+        {"fi", 3, "Tarvitaan vähintään 3 pelaajaa"},
+        {"de", 1, "Ihr braucht mindestens 1 Spieler"},
+        {"fr", 1, "Il faut au moins 1 joueur"},
+        {"es", 2, "Necesitáis al menos 2 jugadores"},
+        {"it", 1, "Serve almeno 1 giocatore"},
+        {"nl", 1, "Jullie hebben minstens 1 speler nodig"},
+        {"pt", 1, "É preciso pelo menos 1 jogador"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(l10n.SetCurrentLanguage(c.code));
+        EXPECT_EQ(l10n.TranslatePlural("MIN_PLAYERS", c.n, {{"MinPlayer", std::to_string(c.n)}}), c.text) << c.code;
+    }
+    for (const std::string& code : l10n.Languages()) {
+        ASSERT_TRUE(l10n.SetCurrentLanguage(code));
+        EXPECT_TRUE(l10n.HasTerm("MIN_PLAYERS.one")) << code << " has the singular";
+        EXPECT_EQ(l10n.TranslatePlural("NoInternet", 1), l10n.Translate("NoInternet")) << code;
+    }
 }
 
 } // namespace
