@@ -1,5 +1,6 @@
 #include "end/ceremony/CeremonyView.h"
 
+#include "end/ceremony/EndColumn.h"
 #include "app/core/CustomLog.h"
 #include "app/core/PreferenceHelper.h"
 #include "app/language/LocalizedText.h"
@@ -31,7 +32,6 @@ constexpr const char* NO_QUESTION_PREFIX = "Question not available for language:
 // ---- The look -------------------------------------------------------------------------------
 // The winner block: a heading, the picture in its sun-ray frame with the stars around its top,
 // the name and the question.
-constexpr double WINNER_WIDTH = 1156;
 constexpr double WINNER_HEIGHT = 900;
 constexpr double WINNER_HEADING_Y = 400;
 constexpr double WINNER_HEADING_HEIGHT = 96;
@@ -57,13 +57,13 @@ constexpr double MENTIONS_TITLE_HEIGHT = 96;
 
 // An honourable mention: a card with the picture (ringed in its place's colour and numbered),
 // the question and the share of its votes.
-constexpr double RUNNER_UP_WIDTH = 1156;
 constexpr double RUNNER_UP_HEIGHT = 300;
 constexpr double RUNNER_UP_PICTURE_SIZE = 210;
-constexpr double RUNNER_UP_PICTURE_X = -578 + 48 + RUNNER_UP_PICTURE_SIZE / 2;
+constexpr double RUNNER_UP_PICTURE_LEFT = 48; // from the card's left edge
 constexpr double RUNNER_UP_RING = 12;
 constexpr double RUNNER_UP_BADGE_SIZE = 78;
-constexpr double RUNNER_UP_QUESTION_LEFT = -578 + 48 + RUNNER_UP_PICTURE_SIZE + 40;
+constexpr double RUNNER_UP_QUESTION_LEFT = RUNNER_UP_PICTURE_LEFT + RUNNER_UP_PICTURE_SIZE + 40;
+constexpr double RUNNER_UP_PERCENT_RIGHT = 32; // from the card's right edge
 constexpr double RUNNER_UP_PERCENT_WIDTH = 250;
 constexpr double RUNNER_UP_PERCENT_SIZE = 92;
 constexpr double RUNNER_UP_TEXT_HEIGHT = 240;
@@ -79,6 +79,8 @@ constexpr double SHARE_BUTTON_SIZE = 192;
 
 // The trumpets: festive pieces down both sides of the winner, three a side.
 constexpr double TRUMPET_SIZE = 112;
+// The spots below are from the centre of the tall phone's column, which is 1156 wide.
+constexpr double TRUMPET_COLUMN_HALF = 578;
 struct TrumpetSpot {
     const char* name;
     const char* sprite;
@@ -130,8 +132,8 @@ CeremonyView* CeremonyView::Create(Element* canvas, EndServices services) {
 }
 
 void CeremonyView::Build() {
-    Element* root = GetElement();
-    UiKit::Background(root);
+    UiKit::Background(GetElement());
+    Element* root = EndColumn::Create(GetElement());
     spriteGrayPlaceholder = Sprite::Load(QStringLiteral("ui/avatar-placeholder-gray"));
 
     BuildTrumpets(root);
@@ -139,8 +141,7 @@ void CeremonyView::Build() {
 
     rectHonorableMentionsTitle = UiKit::Label(root, QStringLiteral("rectHonorableMentionsTitle"), QString(),
                                               design::type::body * 1.25, design::accent, FontRole::Display, true);
-    rectHonorableMentionsTitle->Place({0.5, 0.5}, {0, MENTIONS_TITLE_Y},
-                                      {RUNNER_UP_WIDTH, MENTIONS_TITLE_HEIGHT});
+    EndColumn::SpanWidth(rectHonorableMentionsTitle, MENTIONS_TITLE_Y, MENTIONS_TITLE_HEIGHT);
     TextOf(rectHonorableMentionsTitle)->SetWrap(false);
     TextOf(rectHonorableMentionsTitle)->SetMinFontSize(design::type::caption);
     LocalizedText::Attach(rectHonorableMentionsTitle, "CEREMONY_HONORABLE_MENTIONS", {}, _services.localization);
@@ -154,7 +155,7 @@ void CeremonyView::Build() {
 
 void CeremonyView::BuildWinner(Element* root) {
     rectWinnerParent = root->AddChild(QStringLiteral("rectWinnerParent"));
-    rectWinnerParent->Place({0.5, 0.5}, {0, WINNER_Y}, {WINNER_WIDTH, WINNER_HEIGHT});
+    EndColumn::SpanWidth(rectWinnerParent, WINNER_Y, WINNER_HEIGHT);
 
     Element* glow = rectWinnerParent->AddChild(QStringLiteral("imgWinnerGlow"));
     glow->Place({0.5, 0.5}, {0, WINNER_FRAME_Y}, {WINNER_GLOW_SIZE, WINNER_GLOW_SIZE});
@@ -165,7 +166,7 @@ void CeremonyView::BuildWinner(Element* root) {
 
     Element* heading = UiKit::Label(rectWinnerParent, QStringLiteral("txtWinnerHeading"), QString(),
                                     design::type::body * 1.25, design::accent, FontRole::Display, true);
-    heading->Place({0.5, 0.5}, {0, WINNER_HEADING_Y}, {WINNER_WIDTH, WINNER_HEADING_HEIGHT});
+    EndColumn::SpanWidth(heading, WINNER_HEADING_Y, WINNER_HEADING_HEIGHT);
     TextOf(heading)->SetWrap(false);
     TextOf(heading)->SetMinFontSize(design::type::caption);
     LocalizedText::Attach(heading, "CEREMONY_WINNER", {}, _services.localization);
@@ -191,13 +192,13 @@ void CeremonyView::BuildWinner(Element* root) {
 
     txtWinnerName = UiKit::Label(rectWinnerParent, QStringLiteral("txtWinnerName"), QString(), WINNER_NAME_SIZE,
                                  design::inkOnDark, FontRole::Display, true);
-    txtWinnerName->Place({0.5, 0.5}, {0, WINNER_NAME_Y}, {WINNER_WIDTH, WINNER_NAME_HEIGHT});
+    EndColumn::SpanWidth(txtWinnerName, WINNER_NAME_Y, WINNER_NAME_HEIGHT);
     TextOf(txtWinnerName)->SetWrap(false);
     TextOf(txtWinnerName)->SetMinFontSize(design::type::body);
 
     txtWinnerQuestion = UiKit::Label(rectWinnerParent, QStringLiteral("txtWinnerQuestion"), QString(),
                                      design::type::body, WithAlpha(design::inkOnDark, 0.85));
-    txtWinnerQuestion->Place({0.5, 0.5}, {0, WINNER_QUESTION_Y}, {WINNER_WIDTH - 80, WINNER_QUESTION_HEIGHT});
+    EndColumn::SpanWidth(txtWinnerQuestion, WINNER_QUESTION_Y, WINNER_QUESTION_HEIGHT, 40);
     TextOf(txtWinnerQuestion)->SetMinFontSize(design::type::caption * 0.85);
 }
 
@@ -205,7 +206,7 @@ Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, Only
                                      Element** img, Element** name, Element** question, Element** percentage) {
     const QColor placeColour = position == 2 ? design::silver : design::bronze;
     Element* card = UiKit::MakeCard(root, QStringLiteral("rectRunnerUp%1").arg(position - 1));
-    card->Place({0.5, 0.5}, {0, y}, {RUNNER_UP_WIDTH, RUNNER_UP_HEIGHT});
+    EndColumn::SpanWidth(card, y, RUNNER_UP_HEIGHT);
 
     // A band of the place's colour down the left edge.
     Element* band = card->AddChild(QStringLiteral("imgPlaceBand"));
@@ -220,7 +221,9 @@ Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, Only
     (*profile)->interactable = false;
     (*profile)->placeHolder = spriteGrayPlaceholder;
     *img = (*profile)->GetElement();
-    (*img)->Place({0.5, 0.5}, {RUNNER_UP_PICTURE_X, 0}, {RUNNER_UP_PICTURE_SIZE, RUNNER_UP_PICTURE_SIZE});
+    (*img)->Place({0, 0.5}, {RUNNER_UP_PICTURE_LEFT, 0}, {RUNNER_UP_PICTURE_SIZE, RUNNER_UP_PICTURE_SIZE});
+    (*img)->SetPivot({0.5, 0.5});
+    (*img)->SetAnchoredPositionX(RUNNER_UP_PICTURE_LEFT + RUNNER_UP_PICTURE_SIZE / 2);
     (*img)->GetComponent<Image>()->SetSprite(spriteGrayPlaceholder);
     if (Element* ring = (*img)->Find(u"imgRing")) ring->GetComponent<Image>()->SetOutline(RUNNER_UP_RING, placeColour);
 
@@ -237,26 +240,32 @@ Element* CeremonyView::BuildRunnerUp(Element* root, int position, double y, Only
                                    design::ink, FontRole::Display, true);
     number->Stretch();
 
-    const double questionWidth = RUNNER_UP_WIDTH / 2 - RUNNER_UP_PERCENT_WIDTH - 40 - RUNNER_UP_QUESTION_LEFT;
+    // The texts take the card's width between the picture and the share.
+    auto between = [](Element* e, double y, double height) {
+        const double left = RUNNER_UP_QUESTION_LEFT, right = RUNNER_UP_PERCENT_RIGHT + RUNNER_UP_PERCENT_WIDTH + 40;
+        e->SetAnchors({0, 0.5}, {1, 0.5});
+        e->SetPivot({0.5, 0.5});
+        e->SetSizeDelta({-(left + right), height});
+        e->SetAnchoredPosition({(left - right) / 2, y});
+    };
     *name = UiKit::Label(card, QStringLiteral("txtNameRunnerUp%1").arg(position - 1), QString(), RUNNER_UP_NAME_SIZE,
                          design::ink, FontRole::Display, true);
-    (*name)->Place({0.5, 0.5}, {RUNNER_UP_QUESTION_LEFT + questionWidth / 2, RUNNER_UP_NAME_Y},
-                   {questionWidth, RUNNER_UP_NAME_HEIGHT});
+    between(*name, RUNNER_UP_NAME_Y, RUNNER_UP_NAME_HEIGHT);
     TextOf(*name)->SetAlignment(TextAnchor::MiddleLeft);
     TextOf(*name)->SetWrap(false);
     TextOf(*name)->SetMinFontSize(design::type::caption);
 
     *question = UiKit::Label(card, QStringLiteral("txtQuestionRunnerUp%1").arg(position - 1), QString(),
                              design::type::caption * 1.1, design::inkMuted);
-    (*question)->Place({0.5, 0.5}, {RUNNER_UP_QUESTION_LEFT + questionWidth / 2, RUNNER_UP_QUESTION_Y},
-                       {questionWidth, RUNNER_UP_QUESTION_HEIGHT});
+    between(*question, RUNNER_UP_QUESTION_Y, RUNNER_UP_QUESTION_HEIGHT);
     TextOf(*question)->SetAlignment(TextAnchor::MiddleLeft);
     TextOf(*question)->SetMinFontSize(design::type::caption * 0.8);
 
     *percentage = UiKit::Label(card, QStringLiteral("txtPercentageVotesRunnerUp%1").arg(position - 1), QString(),
                                RUNNER_UP_PERCENT_SIZE, design::primary, FontRole::Display, true);
-    (*percentage)->Place({0.5, 0.5}, {RUNNER_UP_WIDTH / 2 - 32 - RUNNER_UP_PERCENT_WIDTH / 2, 0},
+    (*percentage)->Place({1, 0.5}, {-RUNNER_UP_PERCENT_RIGHT - RUNNER_UP_PERCENT_WIDTH / 2, 0},
                          {RUNNER_UP_PERCENT_WIDTH, RUNNER_UP_TEXT_HEIGHT});
+    (*percentage)->SetPivot({0.5, 0.5});
     TextOf(*percentage)->SetWrap(false);
     TextOf(*percentage)->SetMinFontSize(design::type::body);
     return card;
@@ -267,9 +276,13 @@ void CeremonyView::BuildTrumpets(Element* root) {
     Vector2* rests[] = {&posOriTLT, &posOriTLM, &posOriTLB, &posOriTRT, &posOriTRM, &posOriTRB};
     for (int i = 0; i < 6; ++i) {
         const TrumpetSpot& spot = TRUMPET_SPOTS[i];
-        *fields[i] = AddSprite(root, QString::fromLatin1(spot.name), spot.sprite, spot.rest, {TRUMPET_SIZE, TRUMPET_SIZE});
+        // Down the column's sides: each stands as far in from its edge on every phone.
+        const bool left = spot.rest.x < 0;
+        const Vector2 rest{spot.rest.x + (left ? TRUMPET_COLUMN_HALF : -TRUMPET_COLUMN_HALF), spot.rest.y};
+        *fields[i] = AddSprite(root, QString::fromLatin1(spot.name), spot.sprite, rest, {TRUMPET_SIZE, TRUMPET_SIZE});
+        (*fields[i])->SetAnchor({left ? 0.0 : 1.0, 0.5});
         (*fields[i])->SetRotationZ(spot.rotation);
-        *rests[i] = spot.rest;
+        *rests[i] = rest;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "end/ceremony/GameOverView.h"
 
+#include "end/ceremony/EndColumn.h"
 #include "app/core/CustomLog.h"
 #include "app/language/LocalizedText.h"
 #include "engine/Engine.h"
@@ -29,7 +30,6 @@ constexpr double SUBTITLE_Y = -10;
 constexpr double SUBTITLE_HEIGHT = 160;
 constexpr double TRY_AGAIN_Y = -760;
 constexpr double SHARE_Y = -960;
-constexpr double BUTTON_WIDTH = 1000;
 constexpr double ICON_SIZE = 84;
 constexpr double CONFETTI_SIZE = 76;
 
@@ -82,8 +82,8 @@ GameOverView* GameOverView::Create(Element* canvas, EndServices services) {
 }
 
 void GameOverView::Build() {
-    Element* root = GetElement();
-    UiKit::Background(root);
+    UiKit::Background(GetElement());
+    Element* root = EndColumn::Create(GetElement());
 
     Element* glow = root->AddChild(QStringLiteral("imgGlow"));
     glow->Place({0.5, 0.5}, {0, TROPHY_Y}, {GLOW_SIZE, GLOW_SIZE});
@@ -101,7 +101,7 @@ void GameOverView::Build() {
     rectTrophy = AddSprite(root, QStringLiteral("rectTrophy"), "ui/trophy", {0, TROPHY_Y}, {TROPHY_WIDTH, TROPHY_HEIGHT});
 
     txtTitle = UiKit::Title(root, QStringLiteral("txtTitle"), QString());
-    txtTitle->Place({0.5, 0.5}, {0, TITLE_Y}, {1156, TITLE_HEIGHT});
+    EndColumn::SpanWidth(txtTitle, TITLE_Y, TITLE_HEIGHT);
     txtTitle->GetComponent<Text>()->SetFontSize(design::type::title * 1.2);
     txtTitle->GetComponent<Text>()->SetMinFontSize(design::type::title * 0.7);
     txtTitle->GetComponent<Text>()->SetWrap(false);
@@ -109,17 +109,17 @@ void GameOverView::Build() {
 
     txtSubTitle = UiKit::Label(root, QStringLiteral("txtSubTitle"), QString(), design::type::body,
                                WithAlpha(design::inkOnDark, 0.85));
-    txtSubTitle->Place({0.5, 0.5}, {0, SUBTITLE_Y}, {1000, SUBTITLE_HEIGHT});
+    EndColumn::SpanWidth(txtSubTitle, SUBTITLE_Y, SUBTITLE_HEIGHT, 40);
     txtSubTitle->GetComponent<Text>()->SetMinFontSize(design::type::caption);
     LocalizedText::Attach(txtSubTitle, "GAME_OVER_SUBTITLE", {}, _services.localization);
 
     btnTryAgain = UiKit::MakeButton(root, QStringLiteral("btnTryAgain"), QString());
-    btnTryAgain->Place({0.5, 0.5}, {0, TRY_AGAIN_Y}, {BUTTON_WIDTH, design::buttonHeight});
+    EndColumn::SpanWidth(btnTryAgain, TRY_AGAIN_Y, design::buttonHeight);
     AddIcon(btnTryAgain, "ui/icon-retry", design::inkOnDark);
     LocalizedText::Attach(btnTryAgain->Find(u"txtLabel"), "BTN_TRY_AGAIN", {}, _services.localization);
 
     btnShare = UiKit::MakeButton(root, QStringLiteral("btnShare"), QString(), design::SecondaryButton());
-    btnShare->Place({0.5, 0.5}, {0, SHARE_Y}, {BUTTON_WIDTH, design::buttonHeight});
+    EndColumn::SpanWidth(btnShare, SHARE_Y, design::buttonHeight);
     AddIcon(btnShare, "ui/icon-share", design::ink);
     LocalizedText::Attach(btnShare->Find(u"txtLabel"), "BTN_SHARE", {}, _services.localization);
 }

@@ -1,5 +1,6 @@
 #include "EndFixture.h"
 
+#include "engine/design/Theme.h"
 #include "platform/IShare.h"
 #include "setup/entry/widgets/OnlyPlayerProfile.h"
 
@@ -334,6 +335,57 @@ TEST_F(CeremonyViewTest, PlayAgainReachesTheStoreReview) {
     Press(Find("CeremonyView/rectRestart"));
     EXPECT_EQ(fake.review.flowRequests, 1);
     EXPECT_EQ(Views().CurrentViewName(), QStringLiteral("EnterPlayerView"));
+}
+
+} // namespace
+
+namespace {
+
+// The podium and the game-over screen span the screen as the other screens do: its width less
+// the margins and the side safe insets, on every phone.
+class EndScreensWidth : public EndFixture {};
+
+TEST_F(EndScreensWidth, CardsAndButtonsSpanTheScreenLessMarginsAndSafeInsets) {
+    struct Size {
+        const char* name;
+        int w, h;
+        QMarginsF safe;
+    };
+    const Size sizes[] = {{"tall", 1284, 2778, {}},
+                          {"short", 1080, 1920, QMarginsF(0, 96, 0, 64)},
+                          {"short with side insets", 1080, 1920, QMarginsF(48, 96, 32, 64)}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        TearDown();
+        SetUp();
+        Build(size.w, size.h, size.safe);
+        PutFinishedGame();
+        engine::Engine& engine = app->GetEngine();
+        const QMarginsF safe = engine.SafeInsetsInCanvas();
+        const double canvas = engine.CanvasSize().x;
+        const double expected = canvas - 2 * design::margin - safe.left() - safe.right();
+        const double leftEdge = -canvas / 2 + design::margin + safe.left();
+
+        Views().ShowCeremonyView();
+        Advance(4.0);
+        for (const char* path : {"CeremonyView/rectRunnerUp1", "CeremonyView/rectRunnerUp2", "CeremonyView/txtWinnerName"}) {
+            const engine::Rect r = Find(path)->WorldRect();
+            EXPECT_NEAR(r.width, expected, 0.5) << path;
+            EXPECT_NEAR(r.x, leftEdge, 0.5) << path;
+        }
+        // The share stays on its card, at its right end.
+        const engine::Rect card = Find("CeremonyView/rectRunnerUp1")->WorldRect();
+        const engine::Rect share = Find("CeremonyView/txtPercentageVotesRunnerUp1")->WorldRect();
+        EXPECT_LE(share.XMax(), card.XMax());
+        EXPECT_GT(share.x, card.x + card.width / 2);
+
+        Views().ShowGameOverView();
+        Advance(2.0);
+        for (const char* path : {"GameOverView/btnTryAgain", "GameOverView/btnShare"}) {
+            const engine::Rect r = Find(path)->WorldRect();
+            EXPECT_NEAR(r.width, expected, 0.5) << path;
+        }
+    }
 }
 
 } // namespace

@@ -44,9 +44,12 @@ protected:
         engine::Screen::Reset();
     }
 
-    void Build() {
+    void Build(int width = 1284, int height = 2778, QMarginsF safeArea = {}) {
         CommandLineOptions options;
         options.headless = true;
+        options.screenWidth = width;
+        options.screenHeight = height;
+        options.safeArea = safeArea;
         AppEnvironment env;
         env.platform = fake.Bundle();
         env.wallClock = std::make_unique<engine::ManualWallClock>();
