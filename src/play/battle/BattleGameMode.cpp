@@ -171,7 +171,7 @@ void BattleGameMode::Build() {
         auto* tagImage = tag->AddComponent<Image>();
         tagImage->SetShape(ImageShape::Pill);
         QColor shade = design::ink;
-        shade.setAlphaF(0.35f);
+        shade.setAlphaF(0.6f);
         tagImage->SetColor(shade);
         tagImage->SetRaycastTarget(false);
         Element* nameLabel = design::UiKit::Label(tag, QStringLiteral("txtPlayerName"), QString(), design::type::body,
