@@ -131,6 +131,22 @@ TEST_F(CeremonyViewTest, MissingPlacesAreLeftOutWithNothingMadeUp) {
     }
 }
 
+TEST_F(CeremonyViewTest, AGameOfTwoShowsNoCardForTheEmptyThirdPlace) {
+    Build();
+    DataManager& data = app->GetDataManager();
+    data.AddPlayer("p1", "Alex", "");
+    data.AddPlayer("p2", "Bea", "");
+    data.SetCeremonyData({Award("p1", 1, 1, 2, "Who sings in the shower?"), Award("p2", 2, 1, 2, "Who is always late?")});
+    Views().ShowCeremonyView();
+    Advance(4.0);
+    EXPECT_TRUE(Find("CeremonyView/rectRunnerUp1")->ActiveSelf());
+    EXPECT_TRUE(Find("CeremonyView/rectHonorableMentionsTitle")->ActiveSelf());
+    EXPECT_FALSE(Find("CeremonyView/rectRunnerUp2")->ActiveSelf());
+    // The rest of the entry still arrives on time.
+    EXPECT_TRUE(Find("CeremonyView/rectRestart")->ActiveSelf());
+    EXPECT_TRUE(Find("CeremonyView/rectInstagram")->ActiveSelf());
+}
+
 TEST_F(CeremonyViewTest, ShowingFinishesTheGameAndClosesTheConnection) {
     Build();
     PutFinishedGame();
