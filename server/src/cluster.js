@@ -19,6 +19,7 @@
 const crypto = require('node:crypto');
 const Redis = require('ioredis');
 const R = require('./rooms');
+const { whenDurable, releaseDurable } = require('./durable');
 
 const K = {
   node: (id) => `whovote:node:${id}`,
@@ -147,16 +148,11 @@ class RedisStore {
   }
 
   whenDurable(fn) {
-    if (this.durable >= this.seq && this.waiting.length === 0) return fn();
-    this.waiting.push({ seq: this.seq, fn });
-    return undefined;
+    return whenDurable(this, fn);
   }
 
   release() {
-    while (this.waiting.length && this.waiting[0].seq <= this.durable) {
-      const { fn } = this.waiting.shift();
-      try { fn(); } catch (err) { this.log.error(`store: sending failed: ${err.stack || err}`); }
-    }
+    releaseDurable(this);
   }
 
   flush() {

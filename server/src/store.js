@@ -15,6 +15,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const { whenDurable, releaseDurable } = require('./durable');
 
 const SNAPSHOT = 'state.json';
 const JOURNAL = 'journal.jsonl';
@@ -193,20 +194,11 @@ class Store {
 
   // Runs fn once every change appended so far may be announced; at once when they may.
   whenDurable(fn) {
-    if (this.durable >= this.seq && this.waiting.length === 0) return fn();
-    this.waiting.push({ seq: this.seq, fn });
-    return undefined;
+    return whenDurable(this, fn);
   }
 
   release() {
-    while (this.waiting.length && this.waiting[0].seq <= this.durable) {
-      const { fn } = this.waiting.shift();
-      try {
-        fn();
-      } catch (err) {
-        this.log.error(`store: sending after a write failed: ${err.stack || err}`);
-      }
-    }
+    releaseDurable(this);
   }
 
   // Writes this turn's lines in one write. Without fsync they are durable against a killed
