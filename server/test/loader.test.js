@@ -9,6 +9,7 @@ const path = require('node:path');
 const R = require('../src/rooms');
 const { tempDir, startServer, connectPlayer, cleanup } = require('../test_support/helpers');
 const { makeGame, recordingLog, halt, answer } = require('../test_support/inprocess');
+const { seededRandom } = require('../test_support/seeded');
 
 const clone = (x) => JSON.parse(JSON.stringify(x));
 const profile = 'http://127.0.0.1:9/p.png';
@@ -137,16 +138,6 @@ test('inconsistent rooms in a snapshot are left out, the sound ones kept, the fi
 
 // --- mutated snapshots and journals -------------------------------------------------------
 
-function rng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
-  };
-}
 const DELETE = Symbol('delete');
 const VALUES = [null, 0, -1, '', 'zz', [], {}, true, 2.5, 'x'.repeat(300), DELETE, { x: 'y' }, [null]];
 
@@ -211,7 +202,7 @@ function mutate(dir, rand) {
 test('mutated snapshots and journals: the server always starts and keeps every sound room', () => {
   const base = buildStore();
   for (let seed = 1; seed <= 150; seed++) {
-    const rand = rng(seed);
+    const rand = seededRandom(seed);
     const dir = copyDir(base.dir);
     const { touched, what } = mutate(dir, rand);
     const label = `seed ${seed}, ${what}`;

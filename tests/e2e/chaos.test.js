@@ -13,23 +13,13 @@ const net = require('node:net');
 const { scenario, until } = require('./harness');
 const { tr } = require('./support');
 const { QUESTION_SCREENS, settle, hostRoom, typePin } = require('./flows');
+const { seededRandom } = require('../../server/test_support/seeded');
 
 const SEEDS = (process.env.WHOVOTE_CHAOS_SEEDS || '1').split(',').map((s) => Number(s.trim())).filter(Number.isFinite);
 const QUESTIONS = 3;
 const END_SCREENS = new Set(['CeremonyView', 'GameOverView']);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A small seeded generator (mulberry32): the same seed gives the same chaos schedule.
-function random(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // One player's network: a TCP relay to the server that can be cut. While it is down every
 // connection is closed at once, as a phone that lost its signal would see it.
@@ -152,7 +142,7 @@ async function screenTexts(client, view) {
 }
 
 async function chaosGame(t, seed) {
-  const rand = random(seed);
+  const rand = seededRandom(seed);
   const between = (lo, hi) => lo + Math.floor(rand() * (hi - lo + 1));
   await scenario(t, async (ctx) => {
     const server = await ctx.server({ bots: 3, botDelay: 5000, botGap: 300, botVoteDelay: 1500, questions: QUESTIONS,
@@ -204,7 +194,7 @@ async function chaosGame(t, seed) {
     const reconnected = tr('Reconnected!, Tap on continue to proceed');
     // Each player taps a vote once per question it sees, as long as the game runs.
     // (Their own generator: the chaos schedule must not depend on how often they looked.)
-    const voteRand = random(seed + 7919);
+    const voteRand = seededRandom(seed + 7919);
     let playing = true;
     const voting = clients.map((c) => (async () => {
       const votedIn = new Set();
