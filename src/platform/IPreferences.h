@@ -7,7 +7,9 @@
 namespace platform {
 
 // The device's persistent key-value store: integers and texts under text keys.
-// Writes go through to storage at once, so a crash never loses what was set.
+// A value set is read back at once. Storage follows soon after without the caller waiting for it
+// (the sets of one moment are written together), and whole: a crash loses at most what was set
+// in its last moments, never the values stored before. Save() waits until storage has caught up.
 class IPreferences {
 public:
     virtual ~IPreferences() = default;
@@ -20,7 +22,8 @@ public:
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
-    // Forces everything written so far to storage.
+    // Waits until everything set so far is in storage (within a bound: the caller may be the UI
+    // thread).
     virtual void Save() = 0;
     // Every stored key with its value as text (integers in decimal), for diagnostics.
     virtual std::map<std::string, std::string> All() const = 0;

@@ -3,12 +3,17 @@
 #include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QObject>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 
 namespace platform {
@@ -53,27 +58,57 @@ bool IsGarbage(const QString& path) {
 }
 } // namespace
 
-QtPreferences::QtPreferences(const std::string& iniPath) : _path(iniPath) { Open(); }
+QtPreferences::QtPreferences(const std::string& iniPath) : QtPreferences(iniPath, Options{}) {}
 
-QtPreferences::~QtPreferences() {
-    if (_settings) _settings->sync();
+QtPreferences::QtPreferences(const std::string& iniPath, Options options)
+    : _path(iniPath), _options(std::move(options)), _context(std::make_unique<QObject>()) {
+    const bool ownerOnly = Open();
+    _writer = std::make_unique<PreferencesWriter>(QString::fromStdString(_path), ownerOnly, _options.writeGate);
+    _writer->SetShutdownWait(_options.flushWait);
+
+    // What is set must be in the file before the app may be ended: at quit, and when it leaves
+    // the foreground (a phone may end a background app without a word).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, _context.get(), [this] { Flush(); });
+    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, _context.get(),
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) Flush();
+                             else if (state == Qt::ApplicationInactive) Handover();
+                         });
+    }
 }
 
-void QtPreferences::Open() {
+QtPreferences::~QtPreferences() {
+    const bool written = Flush();
+    // A writer that did not finish in time is not waited for twice.
+    if (!written && !_writer->Failing()) _writer->SetShutdownWait(std::chrono::milliseconds(0));
+    _writer.reset();
+}
+
+// Reads the file into memory; true when it is (already) owner-only.
+bool QtPreferences::Open() {
     const QString path = QString::fromStdString(_path);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    _settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    const bool exists = QFileInfo::exists(path);
-    // The file holds the push token: the player's alone (an older build left it 0644).
-    if (exists) _ownerOnly = OwnerOnly::Restrict(path);
-    const bool unreadable = exists && !QFileInfo(path).isReadable();
-    const bool garbage = exists && !unreadable && IsGarbage(path);
-    if (_settings->status() == QSettings::NoError && !unreadable && !garbage) return;
-
-    qCWarning(lcPrefs) << "preferences file" << path
-                       << (unreadable ? "cannot be read" : garbage ? "is corrupt (not a preferences file)" : "is corrupt")
-                       << "- starting from defaults";
-    _settings.reset();
+    bool ownerOnly = false;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        const bool exists = QFileInfo::exists(path);
+        // The file holds the push token: the player's alone (an older build left it 0644).
+        if (exists) ownerOnly = OwnerOnly::Restrict(path);
+        const bool unreadable = exists && !QFileInfo(path).isReadable();
+        const bool garbage = exists && !unreadable && IsGarbage(path);
+        if (settings.status() == QSettings::NoError && !unreadable && !garbage) {
+            for (const QString& key : settings.allKeys()) _values[key] = settings.value(key);
+            return ownerOnly;
+        }
+        qCWarning(lcPrefs) << "preferences file" << path
+                           << (unreadable ? "cannot be read"
+                               : garbage  ? "is corrupt (not a preferences file)"
+                                          : "is corrupt")
+                           << "- starting from defaults";
+    }
     const QString aside = path + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss");
     if (QFile::rename(path, aside)) {
         _movedAside = aside.toStdString();
@@ -81,33 +116,50 @@ void QtPreferences::Open() {
     } else if (!QFile::remove(path)) {
         qCWarning(lcPrefs) << "could neither move nor remove" << path << "; writes may fail";
     }
-    _settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return false;
 }
 
-void QtPreferences::Sync() {
-    _settings->sync();
-    // Only an access error is a failed write; a format error is what the last read found.
-    if (_settings->status() == QSettings::AccessError) {
-        if (!_reportedWriteFailure)
-            qCWarning(lcPrefs) << "could not write the preferences to" << QString::fromStdString(_path);
-        _reportedWriteFailure = true;
-    } else {
-        _reportedWriteFailure = false;
-        // Once narrowed, every later rewrite keeps the mode.
-        const QString path = QString::fromStdString(_path);
-        if (!_ownerOnly && QFileInfo::exists(path)) _ownerOnly = OwnerOnly::Restrict(path);
-    }
+void QtPreferences::Change(PreferenceChange change) {
+    _pending.push_back(std::move(change));
+    if (_handoverQueued) return;
+    _handoverQueued = true;
+    // Everything set in this turn of the event loop goes out in one write. Without an event
+    // loop in this thread there is no turn to wait for.
+    if (QAbstractEventDispatcher::instance())
+        QTimer::singleShot(0, _context.get(), [this] { Handover(); });
+    else
+        Handover();
 }
+
+void QtPreferences::Handover() {
+    _handoverQueued = false;
+    if (_pending.empty()) return;
+    _writer->Submit(std::move(_pending));
+    _pending.clear();
+}
+
+bool QtPreferences::Flush() {
+    if (!_pending.empty()) Handover();
+    else if (_writer->Failing()) _writer->Submit({});
+    if (_writer->WaitWritten(_options.flushWait)) return true;
+    if (_writer->Failing())
+        qCWarning(lcPrefs) << "the preferences are not saved:" << QString::fromStdString(_path) << "cannot be written";
+    else
+        qCWarning(lcPrefs) << "the preferences writer did not finish within" << _options.flushWait.count() << "ms";
+    return false;
+}
+
+int QtPreferences::Writes() const { return _writer->Writes(); }
 
 bool QtPreferences::HasKey(const std::string& key) const {
-    return _settings->contains(IntKey(key)) || _settings->contains(TextKey(key));
+    return _values.count(IntKey(key)) > 0 || _values.count(TextKey(key)) > 0;
 }
 
 std::optional<int> QtPreferences::GetInt(const std::string& key) const {
-    const QVariant v = _settings->value(IntKey(key));
-    if (!v.isValid()) return std::nullopt;
+    const auto it = _values.find(IntKey(key));
+    if (it == _values.end()) return std::nullopt;
     bool ok = false;
-    const int value = v.toString().toInt(&ok);
+    const int value = it->second.toString().toInt(&ok);
     if (!ok) {
         qCWarning(lcPrefs) << "stored value of" << QString::fromStdString(key) << "is not an integer";
         return std::nullopt;
@@ -116,42 +168,46 @@ std::optional<int> QtPreferences::GetInt(const std::string& key) const {
 }
 
 std::optional<std::string> QtPreferences::GetString(const std::string& key) const {
-    const QVariant v = _settings->value(TextKey(key));
-    if (!v.isValid()) return std::nullopt;
-    return v.toString().toStdString();
+    const auto it = _values.find(TextKey(key));
+    if (it == _values.end()) return std::nullopt;
+    return it->second.toString().toStdString();
+}
+
+void QtPreferences::Set(const QString& key, const QString& value, const QString& otherKind) {
+    _values.erase(otherKind);
+    _values[key] = value;
+    Change({PreferenceChange::Kind::Remove, otherKind, {}});
+    Change({PreferenceChange::Kind::Set, key, value});
 }
 
 void QtPreferences::SetInt(const std::string& key, int value) {
-    _settings->remove(TextKey(key));
-    _settings->setValue(IntKey(key), QString::number(value));
-    Sync();
+    Set(IntKey(key), QString::number(value), TextKey(key));
 }
 
 void QtPreferences::SetString(const std::string& key, const std::string& value) {
-    _settings->remove(IntKey(key));
-    _settings->setValue(TextKey(key), QString::fromStdString(value));
-    Sync();
+    Set(TextKey(key), QString::fromStdString(value), IntKey(key));
 }
 
 void QtPreferences::DeleteKey(const std::string& key) {
-    _settings->remove(IntKey(key));
-    _settings->remove(TextKey(key));
-    Sync();
+    for (const QString& full : {IntKey(key), TextKey(key)}) {
+        _values.erase(full);
+        Change({PreferenceChange::Kind::Remove, full, {}});
+    }
 }
 
 void QtPreferences::DeleteAll() {
-    _settings->clear();
-    Sync();
+    _values.clear();
+    Change({PreferenceChange::Kind::Clear, {}, {}});
 }
 
-void QtPreferences::Save() { Sync(); }
+void QtPreferences::Save() { Flush(); }
 
 std::map<std::string, std::string> QtPreferences::All() const {
     std::map<std::string, std::string> all;
-    for (const QString& full : _settings->allKeys()) {
+    for (const auto& [full, value] : _values) {
         if (full.startsWith(INT_GROUP) || full.startsWith(TEXT_GROUP)) {
             const QString encoded = full.mid(full.indexOf('/') + 1);
-            all[DecodeKey(encoded)] = _settings->value(full).toString().toStdString();
+            all[DecodeKey(encoded)] = value.toString().toStdString();
         }
     }
     return all;

@@ -1,20 +1,36 @@
 #pragma once
 
 #include "platform/IPreferences.h"
+#include "platform/qt/PreferencesWriter.h"
 
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <map>
 #include <memory>
+#include <vector>
 
-class QSettings;
+class QObject;
 
 namespace platform {
 
 // Preferences in an INI file. Integers and texts live in separate groups ("int", "text") so a
-// value keeps its kind; keys are percent-encoded so any text works as a key. Every write is
-// synced at once. A file that cannot be parsed is moved aside as "<name>.corrupt-<time>" and the
-// store starts empty.
+// value keeps its kind; keys are percent-encoded so any text works as a key. The values live in
+// memory; the changes of one turn of the event loop go to a writer thread together, which
+// replaces the file whole (PreferencesWriter). Quitting, the app leaving the foreground and
+// Save() wait for that, at most `flushWait`. A file that cannot be parsed is moved aside as
+// "<name>.corrupt-<time>" and the store starts empty.
 class QtPreferences : public IPreferences {
 public:
+    struct Options {
+        std::chrono::milliseconds flushWait{2000};
+        // Tests: runs on the writer's thread before each write; false fails it.
+        PreferencesWriter::Gate writeGate;
+    };
+
     explicit QtPreferences(const std::string& iniPath);
+    QtPreferences(const std::string& iniPath, Options options);
     ~QtPreferences() override;
 
     bool HasKey(const std::string& key) const override;
@@ -27,18 +43,31 @@ public:
     void Save() override;
     std::map<std::string, std::string> All() const override;
 
+    // Hands what is pending to the writer now (a failed write is tried again) and waits for it,
+    // at most `flushWait`. True when everything set so far is in the file.
+    bool Flush();
+    // Writes attempted so far.
+    int Writes() const;
+    // Changes waiting for the end of this turn to go to the writer.
+    std::size_t PendingChanges() const { return _pending.size(); }
+
     std::string Path() const { return _path; }
     // Where a corrupt file was moved at start, empty when none was.
     std::string MovedAsidePath() const { return _movedAside; }
 
 private:
-    void Open();
-    void Sync();
+    bool Open();
+    void Change(PreferenceChange change);
+    void Handover();
+    void Set(const QString& key, const QString& value, const QString& otherKind);
     std::string _path;
+    Options _options;
     std::string _movedAside;
-    std::unique_ptr<QSettings> _settings;
-    bool _reportedWriteFailure = false;
-    bool _ownerOnly = false;
+    std::map<QString, QVariant> _values;
+    std::vector<PreferenceChange> _pending;
+    bool _handoverQueued = false;
+    std::unique_ptr<QObject> _context;
+    std::unique_ptr<PreferencesWriter> _writer;
 };
 
 } // namespace platform

@@ -41,6 +41,7 @@ TEST(QtPlatformTest, BuildsEveryServiceForTheProfile) {
     EXPECT_EQ(p.device->ConfigPath(), (dir.path() + "/config/p1").toStdString());
 
     p.preferences->SetString("PREF_GAME_PIN", "ABC123");
+    p.preferences->Save();
     EXPECT_TRUE(QFile::exists(dir.path() + "/config/p1/" + platform::QtPlatform::PREFERENCES_FILE));
 
     // Automation opens nothing: the address is only recorded.
