@@ -55,6 +55,8 @@ void BM_SetThenTurn(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
     prefs.Save();
+    // Sets arriving faster than the disk writes go out together.
+    state.counters["writes"] = benchmark::Counter(prefs.Writes(), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SetThenTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -72,6 +74,7 @@ void BM_StartupBurstThenTurn(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
     prefs.Save();
+    state.counters["writes"] = benchmark::Counter(prefs.Writes(), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupBurstThenTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -137,6 +137,12 @@ bool PreferencesWriter::Write(Shared& shared, const std::vector<PreferenceChange
         shared.reported = true;
         return false;
     }
+    if (lcPrefs().isDebugEnabled()) {
+        QStringList keys; // names only: a value may be a secret
+        for (const PreferenceChange& change : changes)
+            if (change.kind == PreferenceChange::Kind::Set) keys << change.key;
+        qCDebug(lcPrefs) << "wrote" << changes.size() << "changes to" << shared.path << "setting" << keys;
+    }
     if (shared.reported) qCInfo(lcPrefs) << "the preferences are written to" << shared.path << "again";
     shared.reported = false;
     // Once narrowed, every later rewrite keeps the mode.
