@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +398,56 @@ TEST_F(QtPreferencesWriteTest, AWriterEndedHalfWayLeavesAWholeFile) {
     EXPECT_TRUE(reader.MovedAsidePath().empty());
     EXPECT_EQ(reader.GetInt("PREF_SOUND"), 1);
     EXPECT_EQ(reader.GetString("PREF_PLAYER_NAME"), "New");
+}
+
+// The real thing: a process writing as fast as it can, killed at random moments. The file it
+// leaves always loads, whole, with the name and the round of one and the same write.
+std::string NameOfRound(int round) { return std::to_string(round) + std::string(64 * 1024, char('a' + round % 26)); }
+constexpr const char* KILL_CHILD = "WHOVOTE_PREFS_KILLED_WRITER";
+
+TEST_F(QtPreferencesWriteTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+    if (qEnvironmentVariableIsSet(KILL_CHILD)) {
+        // The child: rewrites until it is killed.
+        QtPreferences prefs(qEnvironmentVariable(KILL_CHILD).toStdString());
+        for (int round = prefs.GetInt("round").value_or(0) + 1;; ++round) {
+            prefs.SetInt("round", round);
+            prefs.SetString("PREF_PLAYER_NAME", NameOfRound(round));
+            EndTurn();
+            prefs.Flush();
+        }
+    }
+    const QString file = QString::fromStdString(Path());
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    int lastRound = 0;
+    for (int kill = 0; kill < 8; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(KILL_CHILD, file);
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=QtPreferencesWriteTest.AWriterKilledAtAnyMomentLeavesAWholeFile"});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it get into its stride, then end it at a moment nobody chose.
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return QSettings(file, QSettings::IniFormat).value("int/round").toInt() > lastRound + 2;
+            },
+            60000));
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(20000)));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+
+        QtPreferences reader(Path());
+        EXPECT_TRUE(reader.MovedAsidePath().empty());
+        const std::optional<int> round = reader.GetInt("round");
+        ASSERT_TRUE(round);
+        EXPECT_GE(*round, lastRound);
+        EXPECT_EQ(reader.GetString("PREF_PLAYER_NAME"), NameOfRound(*round));
+        lastRound = *round;
+    }
 }
 
 // Two stores on one file (the same profile opened twice) keep each other's keys in the file.
