@@ -469,6 +469,22 @@ TEST_F(QtPreferencesWriteTest, TwoStoresOnOneFileKeepEachOthersKeys) {
     EXPECT_EQ(reader.GetInt("PREF_SOUND"), 0);
 }
 
+// Profiles written by earlier builds load, and earlier builds read ours: the bytes are the INI
+// QSettings writes, groups for the kinds, percent-encoded keys.
+TEST_F(QtPreferencesWriteTest, TheFileIsTheIniItAlwaysWas) {
+    {
+        QtPreferences prefs(Path());
+        prefs.SetString("PREF_PLAYER_NAME", "Åse, \"the\" Bold");
+        prefs.SetInt("PREF_VIBRATION_ALLOWED", 1);
+        prefs.SetString("odd key/ü", "x");
+    }
+    QFile f(QString::fromStdString(Path()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(),
+              "[int]\nPREF_VIBRATION_ALLOWED=1\n\n"
+              "[text]\nPREF_PLAYER_NAME=\"\xC3\x85se, \\\"the\\\" Bold\"\nodd%2520key%252F%25C3%25BC=x\n");
+}
+
 unsigned ModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 01000;
