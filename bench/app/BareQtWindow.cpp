@@ -2,12 +2,15 @@
 // phone's size, fills it once and reports its first drawn frame. Same Qt, same platform plugin,
 // same machine, so the client's start can be read as "Qt's own start plus ours".
 //
-//   bare_qt_window [WxH]   prints {"firstFrame":true,"rss":BYTES,"peakRss":BYTES} and exits
+//   bare_qt_window [WxH]   prints {"firstFrame":true,"monotonicNs":NS,"rss":BYTES,"peakRss":BYTES}
+//                          and exits; monotonicNs: the end of the first paint on the system's
+//                          monotonic clock (the one Node's process.hrtime reads)
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -34,8 +37,10 @@ protected:
         p.drawText(QRect(QPoint(0, 0), size()), Qt::AlignCenter, QStringLiteral("bare Qt"));
         if (_reported) return;
         _reported = true;
-        std::printf("{\"firstFrame\":true,\"rss\":%ld,\"peakRss\":%ld}\n", StatusKb("VmRSS:") * 1024,
-                    StatusKb("VmHWM:") * 1024);
+        const long long at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::printf("{\"firstFrame\":true,\"monotonicNs\":%lld,\"rss\":%ld,\"peakRss\":%ld}\n", at,
+                    StatusKb("VmRSS:") * 1024, StatusKb("VmHWM:") * 1024);
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, [] { QGuiApplication::quit(); });
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # App-level figures, in one run on this machine:
 #  1. cold start to the first drawn frame: whovote (with a window on the offscreen platform, and
-#     headless) beside a bare Qt raster window of the phone's size, alternating rounds;
+#     headless) beside a bare Qt raster window of the phone's size, alternating rounds; then the
+#     same with real windows at phone size on an X server (xvfb-run, QT_SCALE_FACTOR=3.0867);
 #  2. resident memory: at the first frame, after start-up against the reference server, with
 #     each screen shown, and during a 12-player game once the screens allow it;
 #  3. the frame cost of each screen: ticks at 60 Hz on the hand clock, alone and with the paint;
@@ -20,6 +21,9 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWHOVOTE_SANIT
 cmake --build "$BUILD" --target whovote bare_qt_window app_frame_bench -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1284x2778x24" \
+  node "$ROOT/bench/app/startup.js" "$BUILD/whovote" "$BUILD/bench/app/bare_qt_window" "$ROUNDS" --cold-only
+echo
 node "$ROOT/bench/app/startup.js" "$BUILD/whovote" "$BUILD/bench/app/bare_qt_window" "$ROUNDS"
 
 echo

@@ -1,7 +1,10 @@
 'use strict';
 // Start-up and memory figures of the client next to a bare Qt window, in one run on one machine.
-//   node bench/app/startup.js WHOVOTE_BIN BARE_QT_BIN [ROUNDS]
-// Prints plain-text tables; run.sh builds the programs and calls this.
+//   node bench/app/startup.js WHOVOTE_BIN BARE_QT_BIN [ROUNDS] [--cold-only]
+// Prints plain-text tables; run.sh builds the programs and calls this. The platform is
+// QT_QPA_PLATFORM (default offscreen); under an X server (xcb, run.sh uses xvfb-run with
+// QT_SCALE_FACTOR=3.0867) both windows are 416x900, 1284x2778 device pixels, and only the windowed
+// rows are measured. --cold-only: the cold-start table alone.
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -9,7 +12,9 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 
-const [whovote, bare, roundsArg] = process.argv.slice(2);
+const positional = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+const COLD_ONLY = process.argv.includes('--cold-only');
+const [whovote, bare, roundsArg] = positional;
 if (!whovote || !bare) {
   console.error('usage: node startup.js WHOVOTE_BIN BARE_QT_BIN [ROUNDS]');
   process.exit(2);
@@ -20,11 +25,15 @@ const { startServer, startClient } = require('../../tests/e2e/harness');
 const ROUNDS = Number(roundsArg || 7);
 const DEAD = ['--api-url', 'http://127.0.0.1:9/api/v1', '--socket-url', 'http://127.0.0.1:9'];
 const MB = (b) => (b / (1024 * 1024)).toFixed(1);
+const PLATFORM = process.env.QT_QPA_PLATFORM || 'offscreen';
+const X11 = PLATFORM === 'xcb';
+// Logical pixels on X (the scale factor makes them the phone's device pixels).
+const BARE_SIZE = X11 ? '416x900' : '1284x2778';
 
 function isolatedEnv(home) {
   return {
     ...process.env,
-    QT_QPA_PLATFORM: 'offscreen',
+    QT_QPA_PLATFORM: PLATFORM,
     XDG_CONFIG_HOME: path.join(home, 'config'),
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
@@ -34,7 +43,8 @@ function isolatedEnv(home) {
 }
 
 // Spawns `bin args`, writes `input` at once, resolves with ms from spawn to the first stdout line
-// that `done` accepts, and that line parsed; the process is then left to `finish`.
+// that `done` accepts, that line parsed, and the spawn time (process.hrtime, ns); the process is
+// then left to `finish`.
 function timeToLine(bin, args, env, input, done) {
   return new Promise((resolve, reject) => {
     const started = process.hrtime.bigint();
@@ -47,7 +57,7 @@ function timeToLine(bin, args, env, input, done) {
       try { msg = JSON.parse(line); } catch { return; }
       if (answered || !done(msg)) return;
       answered = true;
-      resolve({ ms: Number(process.hrtime.bigint() - started) / 1e6, msg, proc, rl });
+      resolve({ ms: Number(process.hrtime.bigint() - started) / 1e6, started, msg, proc, rl });
     });
     proc.once('exit', (code) => { if (!answered) reject(new Error(`${path.basename(bin)} exited (${code}) first`)); });
     if (input) proc.stdin.write(input);
@@ -80,23 +90,31 @@ async function endProcess(proc, quitLine) {
 
 async function bareStart() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-bare-'));
-  const run = await timeToLine(bare, ['1284x2778'], isolatedEnv(home), null, (m) => m.firstFrame);
+  const run = await timeToLine(bare, [BARE_SIZE], isolatedEnv(home), null, (m) => m.firstFrame);
   await endProcess(run.proc);
   fs.rmSync(home, { recursive: true, force: true });
-  return { ms: run.ms, rss: Math.max(run.msg.rss, run.msg.peakRss) };
+  return { ms: Number(BigInt(run.msg.monotonicNs) - run.started) / 1e6, rss: run.msg.rss };
 }
 
-// The client's first frame: the answer to "2 frames ticked" sent at spawn. With a window (on the
-// offscreen platform) the first frame has been painted by then, give or take one frame (16 ms).
+// The client's first frame. With a window: spawn to the end of its first paint, which it stamps
+// on the same monotonic clock (`stats` firstPaint); RSS then. Headless: spawn to the answer to
+// "2 frames ticked" sent at spawn; RSS when asked right after.
 async function clientStart(headless) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-client-'));
   const args = [...(headless ? ['--headless'] : []), '--automation', '--profile', 'bench', ...DEAD, '--lang', 'en'];
   const input = '{"id":1,"cmd":"wait","frames":2,"timeout":120}\n';
   const run = await timeToLine(whovote, args, isolatedEnv(home), input, (m) => m.id === 1);
-  const stats = await ask(run, { id: 2, cmd: 'stats' });
-  await endProcess(run.proc, '{"id":3,"cmd":"quit"}\n');
+  let stats = await ask(run, { id: 2, cmd: 'stats' });
+  for (let id = 3; !headless && !stats.result.firstPaint && id < 200; id++) {
+    await new Promise((r) => setTimeout(r, 20));
+    stats = await ask(run, { id, cmd: 'stats' });
+  }
+  await endProcess(run.proc, '{"id":999,"cmd":"quit"}\n');
   fs.rmSync(home, { recursive: true, force: true });
-  return { ms: run.ms, rss: Math.max(stats.result.rss, stats.result.peakRss || 0) };
+  if (headless) return { ms: run.ms, rss: stats.result.rss };
+  const first = stats.result.firstPaint;
+  if (!first) throw new Error('the window never painted');
+  return { ms: Number(BigInt(first.monotonicNs) - run.started) / 1e6, rss: first.rss };
 }
 
 function summary(values) {
@@ -110,15 +128,18 @@ async function coldStart() {
   for (let i = 0; i < ROUNDS; i++) {
     rows.bare.push(await bareStart());
     rows.window.push(await clientStart(false));
-    rows.headless.push(await clientStart(true));
+    if (!X11) rows.headless.push(await clientStart(true));
   }
-  console.log(`== cold start to the first frame (${ROUNDS} rounds, alternating; ms from spawn)`);
+  const where = X11 ? `X server, 416x900 at scale ${process.env.QT_SCALE_FACTOR || 1}` : 'offscreen platform, 1284x2778';
+  console.log(`== cold start to the first drawn frame, ${where} (${ROUNDS} rounds, alternating; ms from spawn; load ${os.loadavg()[0].toFixed(1)})`);
   console.log('program                          min   median      max   RSS at first frame (MiB, median)');
   const base = summary(rows.bare.map((r) => r.ms)).median;
-  for (const [label, key] of [['bare Qt window', 'bare'], ['whovote (window, offscreen)', 'window'], ['whovote --headless', 'headless']]) {
+  const programs = [['bare Qt window', 'bare'], [`whovote (window, ${X11 ? 'X' : 'offscreen'})`, 'window']];
+  if (!X11) programs.push(['whovote --headless', 'headless']);
+  for (const [label, key] of programs) {
     const t = summary(rows[key].map((r) => r.ms));
     const m = summary(rows[key].map((r) => r.rss));
-    const ratio = key === 'bare' ? '' : `   (${(t.median / base).toFixed(1)}x bare)`;
+    const ratio = key === 'bare' ? '' : `   (${(t.median / base).toFixed(2)}x bare)`;
     console.log(`${label.padEnd(28)} ${t.min.toFixed(0).padStart(7)} ${t.median.toFixed(0).padStart(8)} ${t.max.toFixed(0).padStart(8)}   ${MB(m.median).padStart(6)}${ratio}`);
   }
 }
@@ -182,6 +203,7 @@ async function twelvePlayerGame() {
 (async () => {
   console.log(`machine: ${os.cpus().length} × ${os.cpus()[0].model}, ${MB(os.totalmem())} MiB, load ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
   await coldStart();
+  if (COLD_ONLY) return;
   await memoryAfterStartUp();
   await memoryPerScreen();
   await twelvePlayerGame();

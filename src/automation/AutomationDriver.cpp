@@ -511,6 +511,9 @@ AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
     out["frozen"] = frames.frozen;
     out["idlePaints"] = frames.idlePaints;
     out["ticks"] = frames.frames;
+    if (const std::int64_t at = stats.FirstPaintMonotonicNs()) {
+        out["firstPaint"] = {{"monotonicNs", at}, {"rss", stats.FirstPaintRssBytes()}};
+    }
     if (reset.value_or(false)) stats.Reset();
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];

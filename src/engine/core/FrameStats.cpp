@@ -1,9 +1,23 @@
 #include "engine/core/FrameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 namespace engine {
+
+namespace {
+std::int64_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? std::int64_t(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+} // namespace
 
 FrameStats::FrameStats() : _bins(BINS, 0) {}
 
@@ -24,6 +38,10 @@ void FrameStats::BeginFrame() {
 void FrameStats::AddWork(double ms) { _pending += std::max(0.0, ms); }
 
 void FrameStats::AddPaint(double ms, bool idle) {
+    if (_firstPaintNs == 0)
+        _firstPaintNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (_firstPaintNs != 0 && _firstPaintRss == 0) _firstPaintRss = ResidentBytes();
     ++_paints;
     if (idle) ++_idlePaints;
     // A paint with no tick before it (an exposed window) is a frame of its own.

@@ -29,6 +29,12 @@ public:
     void AddWork(double ms);
     void AddPaint(double ms, bool idle);
     Summary Summarize() const;
+    // When the window was first painted, in nanoseconds of the system's monotonic clock (the
+    // clock a parent process reads too, so it can time "spawn to first drawn frame"); 0 before
+    // the first paint. Reset leaves it.
+    std::int64_t FirstPaintMonotonicNs() const { return _firstPaintNs; }
+    // Resident bytes at that moment (Linux: /proc/self/statm); 0 where it cannot be read.
+    std::int64_t FirstPaintRssBytes() const { return _firstPaintRss; }
 
 private:
     void Commit();
@@ -39,6 +45,8 @@ private:
     double _max = 0;
     double _pending = 0;
     bool _open = false;
+    std::int64_t _firstPaintNs = 0;
+    std::int64_t _firstPaintRss = 0;
 };
 
 } // namespace engine
