@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("whovote"));
     // No display name: Qt would add it to every window title ("Whovote — alice — Whovote").
     QApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
-    // The desktop entry it was started from (its icon in the task bar on Wayland), and the mark.
+    // The desktop entry it was started from (its icon in the task bar on Wayland). The mark is
+    // set by the App once its first frame is drawn.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.whovote.Whovote"));
-    QApplication::setWindowIcon(App::AppIcon());
 
     CommandLine commandLine;
     const auto options = commandLine.Parse(QApplication::arguments());

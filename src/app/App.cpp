@@ -29,11 +29,14 @@
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageWriter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr const char* TAG = "[App]";
@@ -55,7 +58,6 @@ engine::Element* Placeholder(engine::Element* canvas, const char* className, con
 } // namespace
 
 App::App(const CommandLineOptions& options, AppEnvironment environment) : _options(options) {
-    engine::Fonts::RegisterAll();
     engine::EngineOptions eo;
     eo.screenWidth = options.screenWidth;
     eo.screenHeight = options.screenHeight;
@@ -74,6 +76,7 @@ App::App(const CommandLineOptions& options, AppEnvironment environment) : _optio
 }
 
 App::~App() {
+    _later.reset();
     if (_driver) _driver->Stop();
     _driver.reset();
     // Where the player left the window, for the profile's next start.
@@ -202,12 +205,20 @@ void App::BuildViews() {
 
     // One line per screen, in drawing order. A screen layer puts its real view in by registering
     // a factory under the view's class name (ViewRegistry::Register, from main); until then the
-    // placeholder stands in.
-    auto view = [canvas](const char* className, const char* role, const char* icon, std::optional<GameState> state,
-                         Lang language, int accent) {
-        return ViewRegistry::BuildOr(className, canvas, [&] {
-            return Placeholder(canvas, className, role, icon, state, language, accent);
+    // placeholder stands in. Only the start-up screen is built now; the others when first used
+    // (shown, found by path) or one by one after the first frame (BuildPendingViews).
+    auto view = [this, canvas](const char* className, const char* role, const char* icon,
+                               std::optional<GameState> state, Lang language, int accent) {
+        LazyView lazy = LazyView::Deferred([this, canvas, className, role, icon, state, language, accent] {
+            const int before = canvas->ChildCount();
+            engine::Element* root = ViewRegistry::BuildOr(className, canvas, [&] {
+                return Placeholder(canvas, className, role, icon, state, language, accent);
+            });
+            PlaceLateView(className, before);
+            return root;
         });
+        _lazyViews.push_back({className, lazy});
+        return lazy;
     };
     v.splashView = SplashView::Create(canvas)->GetElement();
     v.enterPlayerView = view("EnterPlayerView", "Player entry", "ui/icon-camera", GameState::Menu, Lang::VisibleAnimated, 1);
@@ -223,12 +234,54 @@ void App::BuildViews() {
     // The overlays: the PIN screen over the main views, the language button over both.
     v.joinGameView = ViewRegistry::BuildOr("JoinGameView", canvas,
                                            [&] { return PlaceholderJoinGameView::Create(canvas)->GetElement(); });
-    v.joinGame = FindInterface<IJoinGameView>(v.joinGameView);
+    v.joinGame = FindInterface<IJoinGameView>(v.joinGameView.Get());
+    // Views built later go in before this, in their order.
+    _lateViewsEnd = v.joinGameView.Get();
     auto* language = LanguageSelectorPopupView::Create(canvas);
     v.languageSelectorPopupView = language->GetElement();
     v.languageSelector = language;
 
     _viewManager->SetViews(v);
+    // A path into a view not built yet ("LobbyView/btnContinue") builds it, hidden as ever.
+    _engine->SetRootBuilder([this](QStringView name) {
+        for (const auto& [className, lazy] : _lazyViews)
+            if (!lazy.IsBuilt() && name == QLatin1String(className)) return lazy.Get() != nullptr;
+        return false;
+    });
+}
+
+void App::PlaceLateView(const char* className, int firstNew) {
+    engine::Element* canvas = _engine->Root();
+    // What the factory put on the canvas (the root, and anything it placed beside it) goes just
+    // before the first element drawn after the view that exists: a later view already built, or
+    // the overlays that follow every view.
+    engine::Element* next = _lateViewsEnd;
+    bool after = false;
+    for (const auto& [name, lazy] : _lazyViews) {
+        if (after) {
+            if (engine::Element* built = lazy.IfBuilt()) {
+                next = built;
+                break;
+            }
+        } else if (!std::strcmp(name, className)) {
+            after = true;
+        }
+    }
+    if (!next || next->Parent() != canvas) return;
+    std::vector<engine::Element*> added;
+    for (int i = firstNew; i < canvas->ChildCount(); ++i) added.push_back(canvas->Child(i));
+    for (engine::Element* e : added) e->SetSiblingIndex(next->SiblingIndex());
+}
+
+int App::BuildPendingViews(int count) {
+    int built = 0;
+    for (const auto& [className, lazy] : _lazyViews) {
+        if (built >= count) break;
+        if (lazy.IsBuilt()) continue;
+        lazy.Get();
+        ++built;
+    }
+    return built;
 }
 
 void App::WireServices(AppEnvironment& environment) {
@@ -295,20 +348,42 @@ void App::Boot() {
 
 void App::Start() {
     Boot();
+    _later = std::make_unique<QObject>();
+    // Once the first frame is drawn (headless: ticked), on the next turn of the event loop, so
+    // that frame reaches the screen first.
+    auto afterFirstFrame = [this] { QTimer::singleShot(0, _later.get(), [this] { AfterFirstFrame(); }); };
     if (!_options.headless) {
         _window = std::make_unique<engine::EngineWindow>(*_engine);
         // "Whovote — alice": several players on one desktop tell their windows apart.
         if (_options.profile != QLatin1String("default"))
             _window->setTitle(QStringLiteral("Whovote \u2014 ") + _options.profile);
-        _window->setIcon(AppIcon());
         WindowPlacement::Apply(*_window, double(_options.screenWidth) / _options.screenHeight, WindowFile());
+        _window->SetFirstPaintCallback(afterFirstFrame);
         _window->show();
+    } else {
+        afterFirstFrame();
     }
     _driver = std::make_unique<engine::FrameDriver>(*_engine);
     _driver->Start();
 }
 
+void App::AfterFirstFrame() {
+    // The window's mark (a logo drawn at seven sizes) and the font check only log or decorate.
+    const QIcon icon = AppIcon();
+    QGuiApplication::setWindowIcon(icon);
+    if (_window) _window->setIcon(icon);
+    engine::Fonts::RegisterAll();
+    if (_qtPlatform) _qtPlatform->StartDeferred();
+    BuildViewsLater();
+}
+
+void App::BuildViewsLater() {
+    // One view per turn of the event loop, so frames and input keep their pace meanwhile.
+    if (BuildPendingViews(1) > 0) QTimer::singleShot(0, _later.get(), [this] { BuildViewsLater(); });
+}
+
 bool App::SaveScreenshot(const QString& path, double settleSeconds) {
+    engine::Fonts::RegisterAll(); // warns when a face the screens use is missing
     Boot();
     _engine->Advance(settleSeconds);
     const QImage image = _engine->RenderToImage().convertToFormat(QImage::Format_RGB32);

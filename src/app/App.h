@@ -2,17 +2,20 @@
 
 #include "app/CommandLine.h"
 #include "app/core/AppSettings.h"
+#include "app/navigation/LazyView.h"
 #include "engine/core/IWallClock.h"
 #include "net/dispatch/SocketHandlerManager.h"
 #include "platform/Platform.h"
 
 #include <QIcon>
+#include <QObject>
 #include <QString>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 class Element;
@@ -106,6 +109,10 @@ public:
     // written.
     bool SaveScreenshot(const QString& path, double settleSeconds = 2.0);
 
+    // Builds up to `count` of the views that are still waiting to be built, in drawing order;
+    // answers how many it built (0: all are built).
+    int BuildPendingViews(int count = 1);
+
     // The app's mark at the usual icon sizes (window, task bar).
     static QIcon AppIcon();
 
@@ -117,6 +124,12 @@ private:
     void BuildState();
     void BuildViews();
     void WireServices(AppEnvironment& environment);
+    // Moves a view built late to its place in the drawing order.
+    void PlaceLateView(const char* className, int firstNewChild);
+    // What waits until the first frame is drawn: the window icon, the font check, the
+    // platform's deferred services, then the views not built yet, one per event-loop turn.
+    void AfterFirstFrame();
+    void BuildViewsLater();
     // The profile's window.ini (the window's last place and size); empty without a device.
     QString WindowFile() const;
 
@@ -135,6 +148,7 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::EngineWindow> _window;
     std::unique_ptr<engine::FrameDriver> _driver;
+    std::unique_ptr<QObject> _later; // the context of the work after the first frame
 
     // Components live on elements of the engine's canvas and go with it.
     GameManager* _gameManager = nullptr;
@@ -143,6 +157,9 @@ private:
     CommonView* _commonView = nullptr;
     NetworkChecker* _networkChecker = nullptr;
     bool _booted = false;
+    // The views built on demand, in drawing order, and the first element drawn after them all.
+    std::vector<std::pair<const char*, LazyView>> _lazyViews;
+    engine::Element* _lateViewsEnd = nullptr;
     std::string _pendingJoinPin;
     std::string _joinLinkProblem;
 };

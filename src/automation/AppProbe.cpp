@@ -60,8 +60,8 @@ std::vector<std::string> AppProbe::Overlays() const {
     CommonView& common = _app.GetCommonView();
     NetworkChecker& network = _app.GetNetworkChecker();
     std::vector<const Element*> shown;
-    for (const Element* e : {views.joinGameView, views.languageSelectorPopupView})
-        if (e && _query.IsVisible(e)) shown.push_back(e);
+    for (const LazyView* view : {&views.joinGameView, &views.languageSelectorPopupView})
+        if (const Element* e = view->IfBuilt(); e && _query.IsVisible(e)) shown.push_back(e);
     if (common.IsInfoPopupVisible() || common.IsCommonPopupVisible() || common.IsLoaderVisible() ||
         common.IsResultArrivedVisible())
         shown.push_back(common.GetElement());

@@ -175,6 +175,16 @@ void Engine::Advance(double seconds, double step) {
     }
 }
 
+Element* Engine::Find(QStringView path) const {
+    if (Element* found = _root->Find(path)) return found;
+    if (!_rootBuilder) return nullptr;
+    QStringView first = path;
+    while (first.startsWith(u'/')) first = first.mid(1);
+    if (const qsizetype slash = first.indexOf(u'/'); slash >= 0) first = first.left(slash);
+    if (first.isEmpty() || !_rootBuilder(first)) return nullptr;
+    return _root->Find(path);
+}
+
 void Engine::RunComponents(FramePhase phase) {
     ++_iterating;
     const size_t count = _registry.size();

@@ -52,8 +52,12 @@ public:
     // ---- Tree --------------------------------------------------------------------------------
     // The canvas: the root of every view, spanning the camera's viewport.
     Element* Root() const { return _root.get(); }
-    // "LobbyView/btnContinue": see Element::Find.
-    Element* Find(QStringView path) const { return _root->Find(path); }
+    // "LobbyView/btnContinue": see Element::Find. A path whose first step names a root that is
+    // built on demand (see SetRootBuilder) builds it and is found in it.
+    Element* Find(QStringView path) const;
+    // Called with the first step of a path that finds nothing; answers whether it built a root
+    // of that name under the canvas, so the path is looked up again. Empty: no such roots.
+    void SetRootBuilder(std::function<bool(QStringView name)> build) { _rootBuilder = std::move(build); }
 
     // ---- Time --------------------------------------------------------------------------------
     void Tick(double deltaTime);
@@ -144,6 +148,7 @@ private:
     Tweens _tweens;
     InputSystem _input;
     std::unique_ptr<Element> _root;
+    std::function<bool(QStringView)> _rootBuilder;
     std::vector<Component*> _registry;
     std::vector<std::unique_ptr<Element>> _graveElements;
     std::vector<std::unique_ptr<Component>> _graveComponents;

@@ -46,7 +46,8 @@ DataManager* ViewManager::Data() const { return _services.data ? _services.data 
 QString ViewManager::CurrentViewName() const { return _currentView ? _currentView->Name() : QString(); }
 
 bool ViewManager::IsJoinGameViewVisible() const {
-    return _views.joinGameView && _views.joinGameView->ActiveSelf();
+    const engine::Element* pin = _views.joinGameView.IfBuilt();
+    return pin && pin->ActiveSelf();
 }
 
 void ViewManager::SwitchTo(engine::Element* target, const char* operation) {
@@ -62,7 +63,7 @@ void ViewManager::SwitchTo(engine::Element* target, const char* operation) {
 }
 
 void ViewManager::HideJoinGameView() {
-    if (_views.joinGameView && _views.joinGameView->ActiveSelf()) _views.joinGameView->SetActive(false);
+    if (engine::Element* pin = _views.joinGameView.IfBuilt(); pin && pin->ActiveSelf()) pin->SetActive(false);
 }
 
 void ViewManager::ShowSplashView() { SwitchTo(_views.splashView, "ShowSplashView"); }
@@ -81,11 +82,12 @@ void ViewManager::ShowJoinGameView(const std::optional<std::string>& roomPin) {
     } else if (_views.joinGame) {
         _views.joinGame->SetCreatePin(false);
     }
-    if (!_views.joinGameView) {
+    engine::Element* pin = _views.joinGameView;
+    if (!pin) {
         CustomLog::LogError(TAG, "ShowJoinGameView: no PIN screen registered");
         return;
     }
-    _views.joinGameView->SetActive(true);
+    pin->SetActive(true);
     CustomLog::Log(TAG, std::string("ShowJoinGameView -> JoinGameView over ") + CurrentViewName().toStdString());
 }
 
@@ -103,11 +105,12 @@ void ViewManager::ShowCeremonyView() { SwitchTo(_views.ceremonyView, "ShowCeremo
 void ViewManager::ShowGameOverView() { SwitchTo(_views.gameOverView, "ShowGameOverView"); }
 
 void ViewManager::HideAllView() {
-    for (engine::Element* view :
-         {_views.splashView, _views.enterPlayerView, _views.lobbyView, _views.levelSelectorView,
-          _views.themeSelectorView, _views.anonymousMode, _views.exposedGameMode, _views.battleGameMode,
-          _views.ceremonyView, _views.gameOverView})
-        if (view) view->SetActive(false);
+    // A view not built yet is hidden already: it is built inactive.
+    for (const LazyView* view :
+         {&_views.splashView, &_views.enterPlayerView, &_views.lobbyView, &_views.levelSelectorView,
+          &_views.themeSelectorView, &_views.anonymousMode, &_views.exposedGameMode, &_views.battleGameMode,
+          &_views.ceremonyView, &_views.gameOverView})
+        if (engine::Element* root = view->IfBuilt()) root->SetActive(false);
 }
 
 void ViewManager::LanguageSelectorVisible(bool value, bool animate) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/navigation/LazyView.h"
 #include "engine/core/Behaviour.h"
 #include "state/ports/INavigation.h"
 
@@ -25,24 +26,25 @@ public:
     static constexpr const char* TAG = "[ViewManager]";
     static ViewManager* Instance;
 
-    // The view roots, set once by the App (the scene, in the game's words). A view not built
-    // yet is a placeholder with the same root name.
+    // The view roots, set once by the App (the scene, in the game's words). A screen that is
+    // not written yet is a placeholder with the same root name. A root may be built only when
+    // first used (LazyView): showing a view builds it; hiding all leaves unbuilt views unbuilt.
     struct Views {
         engine::Element* mainCanvas = nullptr;
-        engine::Element* splashView = nullptr;
-        engine::Element* enterPlayerView = nullptr;
-        engine::Element* joinGameView = nullptr;
+        LazyView splashView;
+        LazyView enterPlayerView;
+        LazyView joinGameView;
         IJoinGameView* joinGame = nullptr; // the behaviour on joinGameView
-        engine::Element* lobbyView = nullptr;
-        engine::Element* levelSelectorView = nullptr;
-        engine::Element* themeSelectorView = nullptr;
-        engine::Element* ceremonyView = nullptr;
-        engine::Element* gameOverView = nullptr;
-        engine::Element* languageSelectorPopupView = nullptr;
+        LazyView lobbyView;
+        LazyView levelSelectorView;
+        LazyView themeSelectorView;
+        LazyView ceremonyView;
+        LazyView gameOverView;
+        LazyView languageSelectorPopupView;
         ILanguageSelector* languageSelector = nullptr; // the behaviour on languageSelectorPopupView
-        engine::Element* anonymousMode = nullptr;
-        engine::Element* exposedGameMode = nullptr;
-        engine::Element* battleGameMode = nullptr;
+        LazyView anonymousMode;
+        LazyView exposedGameMode;
+        LazyView battleGameMode;
     };
 
     struct Services {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
@@ -106,6 +107,7 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
     _requested = false;
+    if (_firstPaint) std::exchange(_firstPaint, nullptr)();
 }
 
 void EngineWindow::mousePressEvent(QMouseEvent* e) {

@@ -3,6 +3,8 @@
 #include <QRasterWindow>
 #include <QRegion>
 
+#include <functional>
+
 namespace engine {
 
 class Engine;
@@ -22,6 +24,8 @@ public:
     // rounded outwards.
     QRegion ToWindow(const QRegion& screen) const;
     QRegion DeviceToScreen(const QRegion& device) const;
+    // Called once, right after the first paint (before it reaches the screen: defer real work).
+    void SetFirstPaintCallback(std::function<void()> callback) { _firstPaint = std::move(callback); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ protected:
 private:
     Engine& _engine;
     bool _requested = false; // a frame asked for the coming paint
+    std::function<void()> _firstPaint;
 };
 
 } // namespace engine

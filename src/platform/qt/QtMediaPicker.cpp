@@ -5,30 +5,14 @@
 #include "platform/qt/PlatformLog.h"
 
 #include <QApplication>
-#include <QCamera>
-#include <QCameraDevice>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QImage>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
 namespace platform {
-
-struct QtMediaPicker::CaptureJob {
-    QMediaCaptureSession session;
-    QCamera camera;
-    QImageCapture imageCapture;
-    QTimer timeout;
-    PickCallback done;
-    int maxSize = -1;
-
-    explicit CaptureJob(const QCameraDevice& device) : camera(device) {}
-};
 
 QtMediaPicker::QtMediaPicker(Options options) : _options(std::move(options)) {}
 QtMediaPicker::~QtMediaPicker() = default;
@@ -130,7 +114,12 @@ Permission QtMediaPicker::PickImageFromGallery(PickCallback done, const std::str
     return permission;
 }
 
-bool QtMediaPicker::HasCamera() const { return !QMediaDevices::videoInputs().isEmpty(); }
+ICameraBackend* QtMediaPicker::Camera() const { return _options.camera ? _options.camera() : nullptr; }
+
+bool QtMediaPicker::HasCamera() const {
+    ICameraBackend* camera = Camera();
+    return camera && camera->HasCamera();
+}
 
 Permission QtMediaPicker::TakePicture(PickCallback done, int maxSize, bool /*saveAsJpeg*/, PreferredCamera camera) {
     const Permission permission = _options.permissions->Check(PermissionKind::Camera);
@@ -153,64 +142,24 @@ Permission QtMediaPicker::TakePicture(PickCallback done, int maxSize, bool /*sav
 }
 
 void QtMediaPicker::StartCapture(PickCallback done, PreferredCamera preferred, int maxSize) {
-    QCameraDevice device = QMediaDevices::defaultVideoInput();
-    for (const QCameraDevice& d : QMediaDevices::videoInputs()) {
-        if ((preferred == PreferredCamera::Front && d.position() == QCameraDevice::FrontFace) ||
-            (preferred == PreferredCamera::Rear && d.position() == QCameraDevice::BackFace))
-            device = d;
-    }
     _cameraBusy = true;
-    _capture = std::make_unique<CaptureJob>(device);
-    CaptureJob* c = _capture.get();
-    c->done = std::move(done);
-    c->maxSize = maxSize;
-    c->session.setCamera(&c->camera);
-    c->session.setImageCapture(&c->imageCapture);
-    c->imageCapture.setFileFormat(QImageCapture::JPEG);
-
-    // Ends the capture once; the capture object is released on a later turn (we may be inside
-    // one of its signals).
-    auto finish = [this](std::optional<std::string> path) {
-        if (!_capture) return;
-        PickCallback cb = std::move(_capture->done);
-        _capture->timeout.stop();
-        _capture->camera.stop();
-        Later(&_context, [this] { _capture.reset(); });
-        _cameraBusy = false;
-        if (cb) cb(std::move(path));
-    };
-    const QString file = QString::fromStdString(_options.cacheFolder) + "/camera-" +
-                         QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss-zzz") + ".jpg";
-    QObject::connect(&c->imageCapture, &QImageCapture::readyForCaptureChanged, &_context, [c, file](bool ready) {
-        if (ready && c->done) c->imageCapture.captureToFile(file);
-    });
-    QObject::connect(&c->imageCapture, &QImageCapture::imageSaved, &_context,
-                     [finish, c](int, const QString& saved) {
-                         if (c->maxSize > 0) {
-                             QImage image(saved);
-                             if (!image.isNull() && std::max(image.width(), image.height()) > c->maxSize)
-                                 image.scaled(c->maxSize, c->maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                     .save(saved, "JPEG", 90);
-                         }
-                         OwnerOnly::Restrict(saved);
-                         finish(saved.toStdString());
-                     });
-    QObject::connect(&c->imageCapture, &QImageCapture::errorOccurred, &_context,
-                     [finish](int, QImageCapture::Error, const QString& message) {
-                         qCWarning(lcPicker) << "camera capture failed:" << message;
-                         finish(std::nullopt);
-                     });
-    QObject::connect(&c->camera, &QCamera::errorOccurred, &_context, [finish](QCamera::Error, const QString& message) {
-        qCWarning(lcPicker) << "camera failed:" << message;
-        finish(std::nullopt);
-    });
-    c->timeout.setSingleShot(true);
-    QObject::connect(&c->timeout, &QTimer::timeout, &_context, [finish] {
-        qCWarning(lcPicker) << "camera gave no picture in time";
-        finish(std::nullopt);
-    });
-    c->timeout.start(_options.captureTimeoutMs);
-    c->camera.start();
+    const std::string file = _options.cacheFolder + "/camera-" +
+                             QDateTime::currentDateTimeUtc().toString("yyyyMMdd-hhmmss-zzz").toStdString() + ".jpg";
+    Camera()->Capture(preferred, file, _options.captureTimeoutMs,
+                      [this, done = std::move(done), maxSize](std::optional<std::string> saved) {
+                          _cameraBusy = false;
+                          if (saved) {
+                              const QString path = QString::fromStdString(*saved);
+                              if (maxSize > 0) {
+                                  QImage image(path);
+                                  if (!image.isNull() && std::max(image.width(), image.height()) > maxSize)
+                                      image.scaled(maxSize, maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                          .save(path, "JPEG", 90);
+                              }
+                              OwnerOnly::Restrict(path);
+                          }
+                          if (done) done(std::move(saved));
+                      });
 }
 
 bool QtMediaPicker::OpenSettings() {

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "platform/IMediaPicker.h"
+#include "platform/qt/MediaModule.h"
 #include "platform/qt/UrlOpener.h"
 
 #include <QObject>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace platform {
 
 // Gallery: a native file dialog for images (needs the QApplication of QtWidgets; without it
-// the pick answers nothing, logged). Camera: QtMultimedia's default camera, one still saved as
-// JPEG into the cache folder; "no camera" when the system lists none. App settings: opens the
+// the pick answers nothing, logged). Camera: the media module's (QtMultimedia's default camera),
+// one still saved as JPEG into the cache folder; "no camera" when the system lists none or the
+// module is missing. App settings: opens the
 // folder of the settings file. Queued answers (automation) replace the dialog and the camera.
 class QtMediaPicker : public IMediaPicker {
 public:
@@ -28,6 +31,9 @@ public:
         FileDialog fileDialog;               // empty: QFileDialog
         bool allowDialogs = true;            // false (automation): only queued answers pick
         int captureTimeoutMs = 15000;
+        // The camera backend, asked for when a camera is needed (it may load the media module);
+        // empty or null: no camera.
+        std::function<ICameraBackend*()> camera;
     };
 
     explicit QtMediaPicker(Options options);
@@ -45,8 +51,6 @@ public:
     // "image/*" → "Images (*.png *.jpg ...)", for the dialog.
     static std::string FilterFor(const std::string& mimeType);
 
-    struct CaptureJob;
-
 private:
     bool TakeQueued(PickSource source, PickCallback& done);
     void StartCapture(PickCallback done, PreferredCamera camera, int maxSize);
@@ -59,8 +63,8 @@ private:
     std::deque<std::pair<PickSource, PickCallback>> _waiting;
     void Deliver(PickCallback done, std::optional<std::string> path);
     bool AnswerWaiting(std::optional<PickSource> source, const std::optional<std::string>& path);
+    ICameraBackend* Camera() const;
     bool _cameraBusy = false;
-    std::unique_ptr<CaptureJob> _capture;
 };
 
 } // namespace platform

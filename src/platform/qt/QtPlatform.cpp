@@ -13,7 +13,7 @@
 #include "platform/qt/QtPush.h"
 #include "platform/qt/QtReachability.h"
 #include "platform/qt/QtShare.h"
-#include "platform/qt/QtSound.h"
+#include "platform/qt/QtMediaModule.h"
 #include "platform/qt/QtStoreServices.h"
 
 #include <QStandardPaths>
@@ -58,6 +58,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
 
     QtReachability::Options reach;
     reach.useSystemBackend = _options.useSystemNetworkInformation;
+    reach.backendLater = true;
     _reachability = std::make_unique<QtReachability>(reach);
     if (_options.reachabilityOverride) _reachability->SetOverride(_options.reachabilityOverride);
 
@@ -65,7 +66,8 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     _images = std::make_unique<QtImages>();
     const std::string assets = ResolveAssetsDir(_options.assetsDir);
     _localization = std::make_unique<QtLocalization>(assets + "/translations", _options.initialLanguage);
-    _sound = std::make_unique<QtSound>(assets + "/sounds");
+    _media = std::make_unique<QtMediaModule>();
+    _sound = std::make_unique<QtModuleSound>(*_media, assets + "/sounds");
     _haptics = std::make_unique<QtHaptics>(_options.hapticsHook);
 
     std::string pictures = _options.picturesDir;
@@ -82,6 +84,14 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     picker.settingsFolder = _device->ConfigPath();
     picker.opener = opener;
     picker.allowDialogs = !_options.automation;
+    picker.camera = [this]() -> ICameraBackend* {
+        if (!_cameraTried) {
+            _cameraTried = true;
+            if (auto create = reinterpret_cast<CreateCameraFunction>(_media->Resolve(MEDIA_MODULE_CAMERA_ENTRY)))
+                _camera.reset(create());
+        }
+        return _camera.get();
+    };
     _picker = std::make_unique<QtMediaPicker>(picker);
 
     _push = std::make_unique<QtPush>(_device->PersistentDataPath(), _permissions.get(), _options.pushEnabled);
@@ -95,6 +105,11 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
 }
 
 QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::StartDeferred() {
+    _reachability->StartSystemBackend();
+    _media->Preload();
+}
 
 Platform QtPlatform::Bundle() const {
     Platform p;

@@ -25,7 +25,9 @@ class QtPush;
 class QtReachability;
 class QtReview;
 class QtShare;
-class QtSound;
+class QtMediaModule;
+class QtModuleSound;
+class ICameraBackend;
 class QtStorePage;
 
 struct QtPlatformOptions {
@@ -70,6 +72,10 @@ public:
     QtPlatform& operator=(const QtPlatform&) = delete;
 
     Platform Bundle() const;
+    // What may wait until the game is on screen: the network information backend and the
+    // media module (sound, camera). The app calls it after its first frame; until then reachability comes from
+    // the interface scan, and a sound or the camera loads the module on the spot.
+    void StartDeferred();
     const QtPlatformOptions& Options() const { return _options; }
 
     QtDevice& Device() { return *_device; }
@@ -86,13 +92,16 @@ public:
 private:
     QtPlatformOptions _options;
     std::shared_ptr<std::vector<std::string>> _opened;
+    std::unique_ptr<QtMediaModule> _media; // before what it makes: they go first
+    std::unique_ptr<ICameraBackend> _camera;
+    bool _cameraTried = false;
     std::unique_ptr<QtDevice> _device;
     std::unique_ptr<QtPreferences> _preferences;
     std::unique_ptr<QtReachability> _reachability;
     std::unique_ptr<QtHttp> _http;
     std::unique_ptr<QtImages> _images;
     std::unique_ptr<QtLocalization> _localization;
-    std::unique_ptr<QtSound> _sound;
+    std::unique_ptr<QtModuleSound> _sound;
     std::unique_ptr<QtHaptics> _haptics;
     std::unique_ptr<QtShare> _share;
     std::unique_ptr<QtPermissions> _permissions;

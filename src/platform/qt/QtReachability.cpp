@@ -24,6 +24,18 @@ std::optional<bool> FromBackend() {
 
 QtReachability::QtReachability(Options options) : _options(std::move(options)) {
     if (!_options.scanner) _options.scanner = &QtReachability::ScanInterfaces;
+    if (!_options.backendLater) LoadBackend();
+    _system = _backend ? FromBackend().value_or(AnyUsable(_options.scanner())) : AnyUsable(_options.scanner());
+    // The backend may still answer Unknown (no service running): the scan covers that, so the
+    // timer runs in both cases.
+    _timer.setInterval(_options.scanIntervalMs);
+    QObject::connect(&_timer, &QTimer::timeout, &_context, [this] { Recheck(); });
+    _timer.start();
+}
+
+void QtReachability::LoadBackend() {
+    if (_backendTried) return;
+    _backendTried = true;
     if (_options.useSystemBackend && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         _backend = true;
         qCInfo(lcReach) << "using the" << QNetworkInformation::instance()->backendName() << "backend";
@@ -33,12 +45,12 @@ QtReachability::QtReachability(Options options) : _options(std::move(options)) {
         qCInfo(lcReach) << "no network information backend; scanning interfaces every"
                         << _options.scanIntervalMs << "ms";
     }
-    _system = _backend ? FromBackend().value_or(AnyUsable(_options.scanner())) : AnyUsable(_options.scanner());
-    // The backend may still answer Unknown (no service running): the scan covers that, so the
-    // timer runs in both cases.
-    _timer.setInterval(_options.scanIntervalMs);
-    QObject::connect(&_timer, &QTimer::timeout, &_context, [this] { Recheck(); });
-    _timer.start();
+}
+
+void QtReachability::StartSystemBackend() {
+    if (_backendTried) return;
+    LoadBackend();
+    Recheck();
 }
 
 QtReachability::~QtReachability() { _timer.stop(); }

@@ -11,7 +11,8 @@ namespace platform {
 
 // Reachability from QNetworkInformation when a backend loads and knows the answer; otherwise a
 // scan of the network interfaces (any that is up, running and not loopback counts), re-checked
-// on a timer.
+// on a timer. Loading the backend (a plugin, a few milliseconds) may wait: with `backendLater`
+// the scan answers until StartSystemBackend() is called (the app does it after its first frame).
 class QtReachability : public IReachability {
 public:
     struct InterfaceState {
@@ -23,6 +24,7 @@ public:
 
     struct Options {
         bool useSystemBackend = true;
+        bool backendLater = false;
         int scanIntervalMs = 2000;
         Scanner scanner; // empty: QNetworkInterface::allInterfaces()
     };
@@ -37,6 +39,8 @@ public:
 
     // Reads the system answer now (the timer calls this too).
     void Recheck();
+    // Loads the system backend if it is wanted and not loaded yet, then rechecks.
+    void StartSystemBackend();
     bool UsesSystemBackend() const { return _backend; }
 
     static bool AnyUsable(const std::vector<InterfaceState>& interfaces);
@@ -44,9 +48,11 @@ public:
 
 private:
     void SetSystem(bool reachable);
+    void LoadBackend();
 
     Options _options;
     bool _backend = false;
+    bool _backendTried = false;
     bool _system = false;
     std::optional<bool> _override;
     QTimer _timer;
