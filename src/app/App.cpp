@@ -58,6 +58,8 @@ engine::Element* Placeholder(engine::Element* canvas, const char* className, con
 } // namespace
 
 App::App(const CommandLineOptions& options, AppEnvironment environment) : _options(options) {
+    // The font list loads while the rest is built; the first text drawn waits for it if need be.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) _fontLoad = engine::Fonts::LoadInBackground();
     engine::EngineOptions eo;
     eo.screenWidth = options.screenWidth;
     eo.screenHeight = options.screenHeight;
@@ -76,6 +78,7 @@ App::App(const CommandLineOptions& options, AppEnvironment environment) : _optio
 }
 
 App::~App() {
+    if (_fontLoad.joinable()) _fontLoad.join();
     _later.reset();
     if (_driver) _driver->Stop();
     _driver.reset();
@@ -372,6 +375,7 @@ void App::AfterFirstFrame() {
     const QIcon icon = AppIcon();
     QGuiApplication::setWindowIcon(icon);
     if (_window) _window->setIcon(icon);
+    if (_fontLoad.joinable()) _fontLoad.join();
     engine::Fonts::RegisterAll();
     if (_qtPlatform) _qtPlatform->StartDeferred();
     BuildViewsLater();

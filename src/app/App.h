@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<engine::EngineWindow> _window;
     std::unique_ptr<engine::FrameDriver> _driver;
     std::unique_ptr<QObject> _later; // the context of the work after the first frame
+    std::thread _fontLoad;           // the system's font list, read while the app is built
 
     // Components live on elements of the engine's canvas and go with it.
     GameManager* _gameManager = nullptr;

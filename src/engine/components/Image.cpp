@@ -191,19 +191,8 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                 }
             }
             if (_gradientImage.size() != px || _gradientKey != key) {
-                QImage img(px, QImage::Format_ARGB32_Premultiplied);
-                img.fill(Qt::transparent);
-                QPainter g(&img);
-                g.setRenderHint(QPainter::Antialiasing);
-                g.setPen(Qt::NoPen);
-                QLinearGradient lg(0, 0, 0, px.height());
-                lg.setColorAt(0, top);
-                lg.setColorAt(1, bottom);
-                g.setBrush(lg);
                 const double s = px.width() / rect.width();
-                g.drawPath(ShapePath(_shape, _cornerRadius * s, QRectF(0, 0, px.width(), px.height())));
-                g.end();
-                _gradientImage = Gradients().Insert(shared, img);
+                _gradientImage = Gradients().Insert(shared, GradientPicture(px, top, bottom, _shape, _cornerRadius * s));
                 _gradientKey = key;
             }
             p.setOpacity(ctx.opacity * Tint().alphaF());
@@ -217,6 +206,33 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
         p.drawPath(shape);
     }
     p.restore();
+}
+
+QImage Image::GradientPicture(QSize px, const QColor& top, const QColor& bottom, ImageShape shape, double radius,
+                              bool fast) {
+    // A screen-sized background is the first frame's dearest picture: a plain rectangle needs
+    // only one column drawn, as every row of a vertical gradient is one colour.
+    const bool column = fast && shape == ImageShape::Rect && px.width() > 1;
+    QImage img(column ? QSize(1, px.height()) : px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        QLinearGradient lg(0, 0, 0, px.height());
+        lg.setColorAt(0, top);
+        lg.setColorAt(1, bottom);
+        g.setBrush(lg);
+        g.drawPath(ShapePath(shape, radius, QRectF(0, 0, img.width(), img.height())));
+    }
+    if (!column) return img;
+    QImage out(px, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < px.height(); ++y) {
+        const QRgb colour = reinterpret_cast<const QRgb*>(img.constScanLine(y))[0];
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        std::fill(row, row + px.width(), colour);
+    }
+    return out;
 }
 
 void Image::PaintOutline(RenderContext& ctx, const QRectF& rect) const {

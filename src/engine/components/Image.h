@@ -60,6 +60,11 @@ public:
     // The shape's outline in the element's y-down space (also what a soft mask cuts with).
     QPainterPath ShapePath(const QRectF& rect) const;
     static QPainterPath ShapePath(ImageShape shape, double cornerRadius, const QRectF& rect);
+    // The picture of a top-to-bottom gradient filling `shape` over `pixels` (corner radius in
+    // pixels). `fast`: a plain rectangle is drawn as one column and copied across, every row
+    // being one colour; false draws the whole area (the two give the same pixels).
+    static QImage GradientPicture(QSize pixels, const QColor& top, const QColor& bottom, ImageShape shape,
+                                  double cornerRadiusPixels, bool fast = true);
 
 protected:
     std::unique_ptr<Component> Clone() const override;

@@ -98,9 +98,15 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     QRegion device;
     for (const QRect& r : event->region())
         device += QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect();
+    // The borders are black; inside the phone screen the renderer's opaque background covers
+    // every whole pixel, so only what it may leave is cleared first (a full-screen fill less).
+    QRect covered;
+    if (_engine.MainCamera().BackgroundColor().alpha() == 255)
+        covered = QRect(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
+                        QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
     for (const QRect& r : device) {
         p.setClipRect(r);
-        p.fillRect(r, Qt::black);
+        for (const QRect& uncovered : QRegion(r).subtracted(QRegion(covered))) p.fillRect(uncovered, Qt::black);
         const QRegion screen = DeviceToScreen(QRegion(r));
         _engine.Render(p, target, &screen, true);
     }

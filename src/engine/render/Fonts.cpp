@@ -30,6 +30,10 @@ int Fonts::RegisterAll() {
     return count;
 }
 
+std::thread Fonts::LoadInBackground() {
+    return std::thread([] { QFontDatabase::families(); });
+}
+
 QStringList Fonts::Families(FontRole role) {
     switch (role) {
     case FontRole::Display:

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QStringList>
 
+#include <thread>
+
 namespace engine {
 
 enum class FontRole {
@@ -19,6 +21,10 @@ public:
     // Looks the game's families up once (logging the missing ones); answers how many are
     // installed. Safe to call again.
     static int RegisterAll();
+    // Reads the system's font list (fontconfig: its configuration and every installed face, some
+    // milliseconds) on a thread of its own, so it overlaps the app's start; the font database is
+    // thread-safe, and whatever needs it on this thread waits for it. Join before the end.
+    static std::thread LoadInBackground();
     static QStringList Families(FontRole role);
     // A font of `pixelSize` canvas units.
     static QFont Get(FontRole role, double pixelSize, bool bold);

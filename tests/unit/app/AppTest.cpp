@@ -36,7 +36,11 @@ TEST_F(AppTest, BuildsEveryComponentAndClearsTheSingletonsWhenItGoes) {
     for (const char* path : {"SplashView", "JoinGameView", "LanguageSelectorPopupView", "NetworkChecker/intenetPopup",
                              "CommonView/infoPopup/btnInfoPositive", "CommonView/LoaderPanel/imgLoader"})
         EXPECT_NE(Find(path), nullptr) << path;
-    EXPECT_LT(Find("GameOverView")->SiblingIndex(), Find("JoinGameView")->SiblingIndex());
+    // The last view (built by being looked up, as views are built when first needed) draws
+    // under the PIN screen.
+    engine::Element* gameOver = Find("GameOverView");
+    ASSERT_NE(gameOver, nullptr);
+    EXPECT_LT(gameOver->SiblingIndex(), Find("JoinGameView")->SiblingIndex());
     EXPECT_LT(Find("NetworkChecker")->SiblingIndex(), Find("CommonView")->SiblingIndex());
 
     app.reset();

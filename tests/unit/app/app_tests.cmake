@@ -4,6 +4,7 @@ whovote_add_test(app_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/ViewManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LazyViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CommonViewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NetworkCheckerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppTest.cpp

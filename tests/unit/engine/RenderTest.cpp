@@ -111,6 +111,31 @@ TEST_F(EngineTest, EachAssetIsParsedOnceHoweverManyElementsShowItAndRastersStayW
     EXPECT_EQ(Sprite::ParseCount() - held, 1);
 }
 
+// The background's picture is drawn as one column copied across; it must be the very picture
+// the full drawing gives, or every screenshot would change.
+TEST(GradientPictureTest, TheColumnCopyGivesTheSamePixelsAsDrawingTheWholeArea) {
+    struct Case {
+        QSize size;
+        QColor top, bottom;
+    };
+    const Case cases[] = {
+        {{1284, 2778}, QColor(0x2B, 0x0F, 0x5C), QColor(0x7A, 0x3C, 0xF0)},
+        {{1080, 1920}, QColor(0x2B, 0x0F, 0x5C), QColor(0x7A, 0x3C, 0xF0)},
+        {{37, 5}, QColor(255, 0, 0, 0), QColor(20, 40, 60)},            // transparent to opaque
+        {{3, 611}, QColor(10, 200, 30, 128), QColor(250, 250, 250, 64)}, // translucent both ends
+        {{2, 1}, Qt::white, Qt::black},
+    };
+    for (const Case& c : cases) {
+        const QImage fast = Image::GradientPicture(c.size, c.top, c.bottom, ImageShape::Rect, 0, true);
+        const QImage full = Image::GradientPicture(c.size, c.top, c.bottom, ImageShape::Rect, 0, false);
+        ASSERT_EQ(fast.size(), c.size);
+        EXPECT_EQ(fast, full) << c.size.width() << "x" << c.size.height();
+    }
+    // Other shapes are drawn whole.
+    const QImage round = Image::GradientPicture({40, 40}, Qt::white, Qt::black, ImageShape::Circle, 0, true);
+    EXPECT_EQ(round.pixel(0, 0), 0u);
+}
+
 TEST_F(EngineTest, ColourEmojiDrawInColour) {
     Fonts::RegisterAll();
     Element* e = Box(Root(), "emoji", {0, 0}, {400, 400});
