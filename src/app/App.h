@@ -57,8 +57,10 @@ struct AppEnvironment {
 // the game state, the socket connection, the views and the overlays, wired to each other. One at
 // a time; Instance() is it, cleared when it goes, so a test can build a fresh App.
 //
-// The views are built once, hidden, in BuildViews(); a screen that is not written yet is a
-// placeholder with the real view's root name. Replacing one is one line there.
+// The views are declared in BuildViews(), in drawing order; a screen that is not written yet is a
+// placeholder with the real view's root name. Replacing one is one line there. Only the start-up
+// screen (and the overlays) are built at once; every other view is built, hidden, the first time
+// it is used (shown, or found by path), or after the first frame, one per event-loop turn.
 class App {
 public:
     explicit App(const CommandLineOptions& options, AppEnvironment environment = {});
