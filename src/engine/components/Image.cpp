@@ -184,6 +184,22 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                                 (quint64(std::lround(_cornerRadius * 8)) << 40);
             const GradientKey shared{top.rgba(), bottom.rgba(), int(_shape), _cornerRadius * px.width() / rect.width(),
                                      px.width(), px.height()};
+            // In the window an opaque plain rectangle is drawn from its gradient's column alone.
+            if (ctx.snap && _shape == ImageShape::Rect && top.alpha() == 255 && bottom.alpha() == 255 &&
+                ctx.opacity * Tint().alphaF() >= 1.0 && px.width() > 1) {
+                GradientKey columnKey = shared;
+                columnKey.w = 1;
+                columnKey.radius = 0;
+                const QImage* column = Gradients().Find(columnKey);
+                const QImage made = column ? QImage() : GradientPicture({1, px.height()}, top, bottom, _shape, 0);
+                if (!column) column = &made;
+                p.setOpacity(1.0);
+                if (BlitRowsFromColumn(p, rect, *column, px, ctx.snap)) {
+                    if (!made.isNull()) Gradients().Insert(columnKey, made);
+                    p.restore();
+                    return;
+                }
+            }
             if (_gradientImage.size() != px || _gradientKey != key) {
                 if (const QImage* hit = Gradients().Find(shared)) {
                     _gradientImage = *hit;

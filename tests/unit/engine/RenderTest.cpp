@@ -5,7 +5,10 @@
 #include "engine/components/Text.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/ImageBlit.h"
 #include "engine/render/Sprite.h"
+
+#include <cmath>
 
 using namespace engine;
 
@@ -134,6 +137,52 @@ TEST(GradientPictureTest, TheColumnCopyGivesTheSamePixelsAsDrawingTheWholeArea) 
     // Other shapes are drawn whole.
     const QImage round = Image::GradientPicture({40, 40}, Qt::white, Qt::black, ImageShape::Circle, 0, true);
     EXPECT_EQ(round.pixel(0, 0), 0u);
+}
+
+// The window draws an opaque background from its gradient's column; what it puts on the
+// screen must be what copying the whole picture puts there.
+TEST(GradientPictureTest, TheWindowsColumnStretchDrawsWhatTheWholePictureDraws) {
+    struct Case {
+        double dpr;
+        QSize device;   // the painted image, in device pixels
+        QRectF target;  // where the picture goes, in painter (logical) units
+        QRect clip;     // a partial repaint, in logical units; empty: none
+    };
+    const double phone = 3.0867;
+    const Case cases[] = {
+        {1, {1284, 2778}, QRectF(0, 0, 1284, 2778), {}},
+        {1, {300, 500}, QRectF(10.4, 20.6, 280, 460), QRect(50, 60, 100, 120)},
+        {phone, {1285, 2779}, QRectF(0, 0, 1284 / phone, 2778 / phone), {}},
+        {phone, {1285, 2779}, QRectF(0, 0, 1284 / phone, 2778 / phone), QRect(20, 100, 150, 77)},
+    };
+    const QColor top(0x2B, 0x0F, 0x5C), bottom(0x7A, 0x3C, 0xF0);
+    for (const Case& c : cases) {
+        const QRectF dev = QTransform::fromScale(c.dpr, c.dpr).mapRect(c.target);
+        const QSize px(int(std::lround(dev.width())), int(std::lround(dev.height())));
+        const QImage whole = Image::GradientPicture(px, top, bottom, ImageShape::Rect, 0);
+        const QImage column = Image::GradientPicture({1, px.height()}, top, bottom, ImageShape::Rect, 0);
+        auto paint = [&](bool fromColumn) {
+            QImage out(c.device, QImage::Format_ARGB32_Premultiplied);
+            out.setDevicePixelRatio(c.dpr);
+            out.fill(Qt::black);
+            QPainter p(&out);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            if (!c.clip.isEmpty()) p.setClipRect(c.clip);
+            if (fromColumn) EXPECT_TRUE(BlitRowsFromColumn(p, c.target, column, px, true));
+            else BlitImage(p, c.target, whole, true);
+            return out;
+        };
+        EXPECT_EQ(paint(true), paint(false)) << "dpr " << c.dpr << " at " << c.target.x() << "," << c.target.y();
+    }
+    // Off the copying path (rotated) it declines and draws nothing.
+    QImage out(64, 64, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.rotate(10);
+    const QImage column = Image::GradientPicture({1, 32}, top, bottom, ImageShape::Rect, 0);
+    EXPECT_FALSE(BlitRowsFromColumn(p, QRectF(0, 0, 32, 32), column, {32, 32}, true));
+    p.end();
+    EXPECT_EQ(out.pixel(10, 10), QColor(Qt::black).rgba());
 }
 
 TEST_F(EngineTest, ColourEmojiDrawInColour) {
