@@ -241,6 +241,26 @@ TEST_F(AutomationDriverTest, FindReportsTheFieldTextAndPlaceholder) {
     EXPECT_EQ(r["interactable"], false);
 }
 
+TEST_F(AutomationDriverTest, APathIntoAViewBuiltOnDemandBuildsItAndAnswersItHidden) {
+    int built = 0;
+    engine->SetRootBuilder([&](QStringView name) {
+        if (name != u"LateView") return false;
+        ++built;
+        Element* late = engine->Root()->AddChild(QStringLiteral("LateView"));
+        late->SetActive(false);
+        design::UiKit::MakeButton(late, QStringLiteral("btnLate"), QStringLiteral("Late"));
+        return true;
+    });
+    json r = Ok({{"id", 1}, {"cmd", "find"}, {"path", "LateView/btnLate"}});
+    EXPECT_EQ(r["active"], false);
+    EXPECT_EQ(r["visible"], false);
+    EXPECT_EQ(Refused({{"id", 2}, {"cmd", "click"}, {"path", "LateView/btnLate"}}).empty(), false);
+    Ok({{"id", 3}, {"cmd", "find"}, {"path", "LateView"}});
+    EXPECT_EQ(built, 1);
+    // A path the builder does not know is the usual error, naming the step.
+    EXPECT_NE(Refused({{"id", 4}, {"cmd", "find"}, {"path", "NoView/btnLate"}}).find("NoView"), std::string::npos);
+}
+
 TEST_F(AutomationDriverTest, AWaitHoldsTheRequestsBehindItUntilAFrameShowsItsCondition) {
     overlay->SetActive(false);
     driver->Submit(json{{"id", 1}, {"cmd", "wait"}, {"path", "OverlayView"}, {"timeout", 600}}.dump());
