@@ -183,7 +183,7 @@ TEST(LiveGame, ServerRestartMidQuestionPutsThePlayerBackIntoTheSameQuestion) {
     }
     game.EmitSocketEvent(EmitType::answer, SocketPayloads::Answer(1, votedTo, location));
     EXPECT_TRUE(RunUntil([&] { return !votes.empty(); }, 20000)) << server.Log().toStdString();
-    if (!votes.empty()) EXPECT_EQ(votes.front(), data.GetCurrentPlayerID() + ">" + votedTo);
+    if (!votes.empty()) { EXPECT_EQ(votes.front(), data.GetCurrentPlayerID() + ">" + votedTo); }
     EXPECT_FALSE(popups.info.has_value()) << "no error popup on the way: " << (popups.info ? popups.info->text : "");
 
     shm.DisconnectRootAndCloseSocket();

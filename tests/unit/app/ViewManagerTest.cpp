@@ -113,7 +113,7 @@ TEST_F(ViewManagerTest, EverySwitchShowsOnlyItsViewAndSetsItsGamePhase) {
             c.call(Views());
             EXPECT_EQ(Views().CurrentViewName(), c.view);
             EXPECT_EQ(VisibleMainViews(), std::vector<std::string>{c.view});
-            if (c.checkState) EXPECT_EQ(app->GetGameManager().GetGameState(), c.state.value_or(before));
+            if (c.checkState) { EXPECT_EQ(app->GetGameManager().GetGameState(), c.state.value_or(before)); }
         }
     }
 }
@@ -158,7 +158,7 @@ TEST_F(ViewManagerTest, ViewsAskForTheLanguageButtonAsTheTableSays) {
             case Lang::Hidden: EXPECT_FALSE(LanguageVisible()); break;
             case Lang::Leave: EXPECT_EQ(LanguageVisible(), visibleBefore); break;
             }
-            if (c.request != Lang::Animated) EXPECT_FALSE(LanguageSliding());
+            if (c.request != Lang::Animated) { EXPECT_FALSE(LanguageSliding()); }
         }
     }
 }

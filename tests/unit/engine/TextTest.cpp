@@ -56,7 +56,7 @@ TEST_F(TextTest, LongTextWrapsThenShrinksThenEllipsizesButNeverOverflows) {
         EXPECT_GE(t->AppliedFontSize(), 52);
         EXPECT_EQ(t->IsTruncated(), c.truncated);
         EXPECT_LE(t->LineCount() * t->AppliedFontSize() * 1.2, lineBox * 3 + 0.5);
-        if (c.truncated) EXPECT_TRUE(t->DisplayedText().endsWith(QChar(0x2026)));
+        if (c.truncated) { EXPECT_TRUE(t->DisplayedText().endsWith(QChar(0x2026))); }
         t->GetElement()->Destroy();
     }
 }

@@ -273,7 +273,7 @@ TEST_F(QtHttpTest, RedirectsStopAfterFiveHops) {
         const HttpResult result =
             Await([&](auto cb) { return http.GetPicture(server.Url(c.path), 1024, cb); });
         EXPECT_EQ(result.state, c.finishes ? HttpState::Finished : HttpState::Error) << result.error;
-        if (c.finishes) EXPECT_EQ(result.response ? result.response->Text() : "", "done");
+        if (c.finishes) { EXPECT_EQ(result.response ? result.response->Text() : "", "done"); }
         EXPECT_EQ(server.RequestCount() - before, c.requests);
     }
 }

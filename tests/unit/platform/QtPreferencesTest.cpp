@@ -305,7 +305,7 @@ TEST_F(QtPreferencesWriteTest, AFailedWriteIsLoggedKeptAndTriedAgainWithTheNextC
         LogCapture logs;
         QtPreferences prefs(Path(), options);
         const QString file = QString::fromStdString(Path());
-        if (folderInTheWay) ASSERT_TRUE(QDir().mkpath(file));
+        if (folderInTheWay) { ASSERT_TRUE(QDir().mkpath(file)); }
 
         prefs.SetString("PREF_PLAYER_NAME", "Ada");
         EndTurn();
@@ -321,7 +321,7 @@ TEST_F(QtPreferencesWriteTest, AFailedWriteIsLoggedKeptAndTriedAgainWithTheNextC
             std::lock_guard lock(mutex);
             diskFull = false;
         }
-        if (folderInTheWay) ASSERT_TRUE(QDir().rmdir(file));
+        if (folderInTheWay) { ASSERT_TRUE(QDir().rmdir(file)); }
         prefs.SetString("PREF_LANG_APP", "de");
         EndTurn();
         EXPECT_TRUE(prefs.Flush());

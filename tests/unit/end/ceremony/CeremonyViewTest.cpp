@@ -119,12 +119,12 @@ TEST_F(CeremonyViewTest, MissingPlacesAreLeftOutWithNothingMadeUp) {
         EXPECT_EQ(Active("CeremonyView/rectHonorableMentionsTitle"), c.mentions);
         EXPECT_EQ(Active("CeremonyView/rectRunnerUp1"), c.second);
         EXPECT_EQ(Active("CeremonyView/rectRunnerUp2"), c.third);
-        if (c.second) EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("25%"));
+        if (c.second) { EXPECT_EQ(TextAt("CeremonyView/rectRunnerUp1/txtPercentageVotesRunnerUp1"), QStringLiteral("25%")); }
         for (const char* path : {"CeremonyView/rectWinnerParent/txtWinnerName", "CeremonyView/rectWinnerParent/txtWinnerQuestion",
                                  "CeremonyView/rectRunnerUp1/txtQuestionRunnerUp1", "CeremonyView/rectRunnerUp2/txtQuestionRunnerUp2",
                                  "CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2"})
             EXPECT_FALSE(TextAt(path).contains(QStringLiteral("Mock"))) << path;
-        if (!c.third) EXPECT_TRUE(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2").isEmpty());
+        if (!c.third) { EXPECT_TRUE(TextAt("CeremonyView/rectRunnerUp2/txtPercentageVotesRunnerUp2").isEmpty()); }
         // The way on is always there.
         EXPECT_TRUE(Active("CeremonyView/rectRestart"));
         app.reset();

@@ -296,7 +296,7 @@ TEST_F(ResultListTest, RowsNeverLieUnderTheHostsContinueAndACueShowsWhileRowsLie
                 const bool overflows = content->Height() > viewport->Height() + 1;
                 EXPECT_EQ(Active(cue->Bar()), overflows);
                 EXPECT_EQ(Active(cue->Fade()), overflows) << "at rest the rows below are hidden";
-                if (rows >= 9) EXPECT_TRUE(overflows) << "a room of 9 or more does not fit";
+                if (rows >= 9) { EXPECT_TRUE(overflows) << "a room of 9 or more does not fit"; }
                 if (host) {
                     ASSERT_TRUE(Active(View()->ContinueButton()));
                     // World y is up: the list's bottom edge lies above the button's top.

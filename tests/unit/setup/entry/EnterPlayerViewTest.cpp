@@ -144,7 +144,7 @@ TEST_F(EnterPlayerViewTest, BlankNamesAreRefusedAndWhiteSpaceAroundANameIsDroppe
         TypeName(c.typed);
         PressContinue();
         EXPECT_EQ(Popups().IsCommonPopupVisible(), c.popup);
-        if (c.popup) EXPECT_EQ(CommonTitle(), QString("Please Enter a Name"));
+        if (c.popup) { EXPECT_EQ(CommonTitle(), QString("Please Enter a Name")); }
         ASSERT_EQ(View()->IsChoicePhase(), c.choice);
         if (c.choice) {
             ASSERT_TRUE(Click("EnterPlayerView/rectCreateButton"));

@@ -94,7 +94,7 @@ TEST_F(PlayerPillTest, NamesShrinkToTheCaptionSizeThenTakeTwoLinesBeforeAnything
         EXPECT_EQ(letters(text->DisplayedText()), letters(QString::fromUtf8(c.name)));
         EXPECT_EQ(text->LineCount(), c.lines) << text->AppliedFontSize();
         EXPECT_GE(text->AppliedFontSize(), design::type::caption);
-        if (c.lines == 1) EXPECT_EQ(text->AppliedFontSize() < design::type::body, c.shrunk);
+        if (c.lines == 1) { EXPECT_EQ(text->AppliedFontSize() < design::type::body, c.shrunk); }
     }
     // A name that fits again after a long one is back on one line.
     pill->SetPlayerDetails("Kim", "p2", "");
