@@ -1,13 +1,21 @@
 #pragma once
 
-#include "net/socketio/Transport.h"
+#include <QAbstractSocket>
+#include <QElapsedTimer>
 
-class QWebSocket;
+#include "net/socketio/Transport.h"
+#include "net/socketio/WebSocketReader.h"
+
+class QTcpSocket;
+class QTimer;
 
 namespace socketio {
 
-// Engine.IO over one QWebSocket: one packet per text frame. TLS verification is Qt's default
-// and stays on; TLS errors are logged and end the attempt, never ignored.
+// Engine.IO over a WebSocket of our own on a QTcpSocket (QSslSocket for wss): one packet per
+// text frame. Received bytes go from the socket straight into the frame reader and from there,
+// as UTF-8 views, to the Engine.IO decoder; everything that arrived is handled in one go.
+// TLS verification is Qt's default and stays on; TLS errors are logged and end the attempt,
+// never ignored. The socket follows the application's proxy settings, as Qt's sockets do.
 class WebSocketTransport final : public Transport {
 public:
     WebSocketTransport(const EngineConfig& config, Callbacks callbacks);
@@ -20,11 +28,33 @@ public:
     QString Name() const override { return QStringLiteral("websocket"); }
 
 private:
-    void Fail(const std::string& reason, const std::string& description);
+    enum class Phase { Connecting, Upgrading, Open, Closing, Done };
 
-    QWebSocket* _ws = nullptr;
+    void OnReadyRead();
+    void ReadAvailable();
+    bool ReadHandshake();
+    void ReadFrames();
+    void OnSocketError(QAbstractSocket::SocketError error);
+    void OnDisconnected();
+    void WriteFrame(WsOpcode opcode, std::string_view payload);
+    void Flush();
+    // A frame the server should not have sent: close with code, then report.
+    void ProtocolError(int code, const std::string& why);
+    void Fail(const std::string& reason, const std::string& description);
+    void Retire();
+
+    QTcpSocket* _socket = nullptr;
+    Phase _phase = Phase::Connecting;
+    std::string _key;
+    std::string _head;  // the handshake response until it is complete
+    WebSocketReader _reader;
+    std::string _out;   // frames waiting for one write
     bool _connected = false;
     bool _tlsFailed = false;
+    bool _secure = false;
+    QTimer* _readTimer;          // a read put off to take more frames at once
+    QElapsedTimer _sinceRead;    // since the last read ended
+    bool _wroteSinceRead = false;
 };
 
 } // namespace socketio
