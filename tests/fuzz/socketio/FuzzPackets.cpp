@@ -6,6 +6,7 @@
 
 #include "net/socketio/EnginePacket.h"
 #include "net/socketio/SocketPacket.h"
+#include "net/socketio/WebSocketReader.h"
 
 using namespace socketio;
 
@@ -32,6 +33,26 @@ void CheckSocketPacket(std::string_view text) {
     (void)p.Value().EventArgs().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The input as bytes from a WebSocket server, in two reads split where its first byte says:
+// the reader must end in a message, a wait or a refusal with a close code, never read out of
+// bounds, and hand out only what the frames hold.
+void CheckWebSocketStream(std::string_view input) {
+    WebSocketReader reader(1 << 16);
+    const size_t cut = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % (input.size() + 1);
+    size_t total = 0;
+    for (std::string_view part : {input.substr(0, cut), input.substr(cut)}) {
+        reader.Append(part);
+        WebSocketReader::Message m;
+        for (WebSocketReader::Result r; (r = reader.Next(m)) == WebSocketReader::Result::Message;) {
+            total += m.payload.size();
+            if (total > input.size()) Broken("websocket reader made up bytes", input);
+            if (m.opcode == WsOpcode::Text && !IsValidUtf8(m.payload)) Broken("invalid UTF-8 passed as text", input);
+        }
+        if (reader.Failed() && (reader.ErrorCode() < 1000 || reader.ErrorText().empty()))
+            Broken("websocket refusal without a close code or reason", input);
+    }
+}
+
 } // namespace
 
 void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,6 +66,7 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     }
     // The raw input as a Socket.IO packet too, so the mutator need not find the "4" first.
     CheckSocketPacket(input);
+    CheckWebSocketStream(input);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
