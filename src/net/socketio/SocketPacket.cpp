@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "net/socketio/JsonParser.h"
+
 namespace socketio {
 
 using json = socketio::Json;
@@ -11,27 +13,6 @@ namespace {
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The JSON library parses iteratively but prints and copies recursively: a hostile payload of a
-// million nested brackets would overflow the stack later, so it is refused here.
-bool NestedTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        if (inString) {
-            if (c == '\\') ++k;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > MAX_JSON_DEPTH) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 bool PayloadValid(SocketType type, const std::optional<json>& data) {
     switch (type) {
@@ -115,10 +96,17 @@ Parsed<SocketPacket> SocketPacket::Decode(std::string_view s) {
     }
 
     if (i < s.size()) {
-        if (NestedTooDeep(s.substr(i))) return P::Fail("payload nested too deeply");
-        json j = json::parse(s.substr(i), nullptr, false);
-        if (j.is_discarded()) return P::Fail("invalid JSON payload");
-        p.data = std::move(j);
+        // Nesting is limited because the JSON library prints and copies recursively: a hostile
+        // payload of a million brackets would overflow the stack later.
+        p.data.emplace();
+        switch (JsonParser::Parse(s.substr(i), *p.data, MAX_JSON_DEPTH)) {
+        case JsonParser::Result::Ok:
+            break;
+        case JsonParser::Result::TooDeep:
+            return P::Fail("payload nested too deeply");
+        case JsonParser::Result::Invalid:
+            return P::Fail("invalid JSON payload");
+        }
     }
     if (!PayloadValid(p.type, p.data)) return P::Fail("invalid payload");
     return P::Ok(std::move(p));

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/socketio/Utf8.h"
+
 namespace socketio {
 
 // WebSocket (RFC 6455) frame opcodes.
@@ -28,8 +30,5 @@ std::string CloseFramePayload(int code, std::string_view reason = {});
 
 // Whether a close code may appear on the wire (1005, 1006 and 1015 may not; 3000–4999 are free).
 bool IsValidCloseCode(int code);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
 
 } // namespace socketio

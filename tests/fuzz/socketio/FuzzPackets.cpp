@@ -5,15 +5,19 @@
 #include <string_view>
 
 #include "net/socketio/EnginePacket.h"
+#include "net/socketio/JsonParser.h"
 #include "net/socketio/SocketPacket.h"
 #include "net/socketio/WebSocketReader.h"
 
 using namespace socketio;
+using socketio::Json;
 
 namespace {
 
 [[noreturn]] void Broken(const char* what, std::string_view input) {
-    std::fprintf(stderr, "property broken: %s\ninput (%zu bytes): %.*s\n", what, input.size(),
+    std::fprintf(stderr, "property broken: %s\ninput (%zu bytes, hex):", what, input.size());
+    for (unsigned char c : input.substr(0, 400)) std::fprintf(stderr, " %02x", c);
+    std::fprintf(stderr, "\ninput (%zu bytes): %.*s\n", input.size(),
                  static_cast<int>(std::min<size_t>(input.size(), 400)), input.data());
     std::abort();
 }
@@ -53,6 +57,16 @@ void CheckWebSocketStream(std::string_view input) {
     }
 }
 
+// Our JSON parser and nlohmann's must agree on every input: accepted or not, and on the value.
+void CheckJsonParser(std::string_view input) {
+    const Json theirs = Json::parse(input, nullptr, false);
+    Json ours;
+    const bool ok = JsonParser::Parse(input, ours, 1 << 20) == JsonParser::Result::Ok;
+    if (ok && theirs.is_discarded()) Broken("JSON parser accepts what nlohmann refuses", input);
+    if (!ok && !theirs.is_discarded()) Broken("JSON parser refuses what nlohmann accepts", input);
+    if (ok && !(ours == theirs)) Broken("JSON parser and nlohmann differ", input);
+}
+
 } // namespace
 
 void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +81,7 @@ void FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     // The raw input as a Socket.IO packet too, so the mutator need not find the "4" first.
     CheckSocketPacket(input);
     CheckWebSocketStream(input);
+    CheckJsonParser(input);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
