@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "net/socketio/Manager.h"
+#include "net/socketio/WebSocketReader.h"
 
 using namespace socketio;
 using json = socketio::Json;
@@ -65,6 +66,35 @@ void BM_DecodeAndDispatch(benchmark::State& state, const std::string& text, cons
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// What one read of a flood costs after the kernel: 1000 server frames through the WebSocket
+// reader, the Engine.IO "4" and the Socket.IO decode, to the listener.
+void BM_FramesToListener(benchmark::State& state, const std::string& text, const char* name) {
+    Rig rig;
+    std::int64_t seen = 0;
+    rig.manager->Root().On(name, [&](const Event& e) { seen += static_cast<std::int64_t>(e.args.size()); });
+    std::string frames;
+    const std::string packet = "4" + text;
+    for (int i = 0; i < 1000; ++i) {
+        frames.push_back('\x81');
+        if (packet.size() < 126) {
+            frames.push_back(static_cast<char>(packet.size()));
+        } else {
+            frames.push_back(126);
+            frames.push_back(static_cast<char>(packet.size() >> 8));
+            frames.push_back(static_cast<char>(packet.size()));
+        }
+        frames += packet;
+    }
+    WebSocketReader reader;
+    for (auto _ : state) {
+        reader.Append(frames);
+        WebSocketReader::Message m;
+        while (reader.Next(m) == WebSocketReader::Result::Message) rig.engine->cb.onMessage(m.payload.substr(1));
+    }
+    benchmark::DoNotOptimize(seen);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 void BM_DecodeOnly(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto p = SocketPacket::Decode(text);
@@ -86,6 +116,7 @@ const std::string QUESTION = QuestionEvent();
 BENCHMARK_CAPTURE(BM_DecodeAndDispatch, vote_event, VOTE, "votesCasted");
 BENCHMARK_CAPTURE(BM_DecodeAndDispatch, question_event, QUESTION, "question");
 BENCHMARK_CAPTURE(BM_DecodeAndDispatch, no_argument_event, NO_ARG, "errorRoomNotFound");
+BENCHMARK_CAPTURE(BM_FramesToListener, vote_event, VOTE, "votesCasted");
 BENCHMARK_CAPTURE(BM_DecodeOnly, vote_event, VOTE);
 BENCHMARK_CAPTURE(BM_DecodeOnly, question_event, QUESTION);
 BENCHMARK(BM_EncodeEmit);

@@ -18,7 +18,7 @@
 
 using json = socketio::Json;
 
-// CPU seconds (user + system) the process has used.
+// CPU seconds (user + system) the process has used, all its threads (Qt's included).
 static double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

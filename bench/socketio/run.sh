@@ -5,12 +5,18 @@
 #     latency and server->client event throughput, our client and the official JavaScript
 #     socket.io-client side by side, alternating, with the ratio of the two.
 # Builds its own Release tree without sanitizers (figures from a sanitizer build mean nothing).
-#   bench/socketio/run.sh [RTT_COUNT [FLOOD_COUNT]]     (defaults 3000 and 50000)
+# Both clients get the same server, the same payload and the same counts, one after the other
+# in every round; the figures are medians over the rounds. CPU is the whole process's (every
+# thread: getrusage RUSAGE_SELF, process.cpuUsage), from the flood request to its last event.
+# The machine's load is printed with the figures: the flood is bound by the server's emit loop
+# as soon as a client keeps up, so other work on the machine moves it.
+#   bench/socketio/run.sh [RTT_COUNT [FLOOD_COUNT [ROUNDS]]]     (defaults 3000, 50000 and 5)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${WHOVOTE_BENCH_BUILD_DIR:-$ROOT/build/bench}"
 RTT_COUNT="${1:-3000}"
 FLOOD_COUNT="${2:-50000}"
+ROUNDS="${3:-5}"
 NODE_DIR="$ROOT/tests/protocol"
 
 [ -d "$NODE_DIR/node_modules/socket.io-client" ] || (cd "$NODE_DIR" && npm ci --no-audit --no-fund --loglevel=error)
@@ -33,12 +39,14 @@ ours() { "$BUILD/bench/socketio/bench_socketio_live" "$URL" "$@" 2>/dev/null; }
 theirs() { NODE_PATH="$NODE_DIR/node_modules" node "$ROOT/bench/socketio/live.js" "$URL" "$@"; }
 
 RESULTS="$(mktemp)"
-echo "== live server on port $PORT: $RTT_COUNT round trips, $FLOOD_COUNT flood events, 3 rounds each"
-for round in 1 2 3; do
+echo "== live server on port $PORT: $RTT_COUNT round trips, $FLOOD_COUNT flood events, $ROUNDS rounds each"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for round in $(seq "$ROUNDS"); do
   ours rtt "$RTT_COUNT" >>"$RESULTS"; theirs rtt "$RTT_COUNT" >>"$RESULTS"
   ours flood "$FLOOD_COUNT" >>"$RESULTS"; theirs flood "$FLOOD_COUNT" >>"$RESULTS"
 done
 
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 node - "$RESULTS" <<'JS'
 const fs = require('node:fs');
 const rows = fs.readFileSync(process.argv[2], 'utf8').trim().split('\n').map((l) => JSON.parse(l));
@@ -55,5 +63,7 @@ console.log(`rtt p95 (us)           ${f(o.p95).padStart(10)} ${f(j.p95).padStart
 console.log(`rtt p99 (us)           ${f(o.p99).padStart(10)} ${f(j.p99).padStart(18)}   ${f(o.p99 / j.p99, 2)}`);
 console.log(`flood (events/s)       ${f(o.eps, 0).padStart(10)} ${f(j.eps, 0).padStart(18)}   ${f(o.eps / j.eps, 2)}`);
 console.log(`flood CPU (us/event)   ${f(o.cpu, 2).padStart(10)} ${f(j.cpu, 2).padStart(18)}   ${f(o.cpu / j.cpu, 2)}   (user + system, getrusage / process.cpuUsage)`);
+const each = (c) => rows.filter((r) => r.client === c && r.mode === 'flood').map((r) => f(r.events_per_s / 1000, 0)).join(' ');
+console.log(`flood per round (k events/s): whovote ${each('whovote')}; socket.io-client ${each('socket.io-client')}`);
 JS
 rm -f "$RESULTS"

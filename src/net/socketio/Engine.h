@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QObject>
@@ -39,7 +40,7 @@ public:
     struct Callbacks {
         std::function<void(const Handshake&)> onOpen;
         // The data of one MESSAGE packet: a Socket.IO packet in text form.
-        std::function<void(const std::string&)> onMessage;
+        std::function<void(std::string_view)> onMessage;
         // The session is over, or could not be opened. reason is one of "transport close",
         // "transport error", "ping timeout", or, before the OPEN, the failure ("websocket
         // error", "xhr poll error", ...). No callback follows.

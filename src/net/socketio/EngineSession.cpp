@@ -86,6 +86,11 @@ void EngineSession::OnTransportFailed(Transport* transport, const std::string& r
 
 void EngineSession::OnPacket(std::string_view frame) {
     if (_state == State::Closed) return;
+    // Messages, nearly all of the traffic, go up as views of the frame: no copy.
+    if (_state == State::Open && !frame.empty() && frame.front() == '4') {
+        if (_cb.onMessage) _cb.onMessage(frame.substr(1));
+        return;
+    }
     if (!frame.empty() && frame.front() == 'b') {
         Log(LogLevel::Warning, "engine: binary packet of " + std::to_string(frame.size()) + " bytes dropped (text only)");
         return;

@@ -113,7 +113,7 @@ void Manager::StartAttempt() {
     const std::uint64_t attempt = ++_attempt;
     Engine::Callbacks cb;
     cb.onOpen = [this, attempt](const Handshake& h) { OnEngineOpen(attempt, h); };
-    cb.onMessage = [this, attempt](const std::string& text) { OnEngineMessage(attempt, text); };
+    cb.onMessage = [this, attempt](std::string_view text) { OnEngineMessage(attempt, text); };
     cb.onClose = [this, attempt](const std::string& reason, const std::string& description) {
         OnEngineClose(attempt, reason, description);
     };
@@ -153,7 +153,7 @@ void Manager::OnEngineOpen(std::uint64_t attempt, const Handshake&) {
     _socket->OnEngineOpen();
 }
 
-void Manager::OnEngineMessage(std::uint64_t attempt, const std::string& text) {
+void Manager::OnEngineMessage(std::uint64_t attempt, std::string_view text) {
     if (attempt != _attempt || _state != State::Open) return;
     auto packet = SocketPacket::Decode(text);
     if (!packet) {

@@ -57,7 +57,7 @@ private:
 
     void StartAttempt();
     void OnEngineOpen(std::uint64_t attempt, const Handshake& handshake);
-    void OnEngineMessage(std::uint64_t attempt, const std::string& text);
+    void OnEngineMessage(std::uint64_t attempt, std::string_view text);
     void OnEngineClose(std::uint64_t attempt, const std::string& reason, const std::string& description);
     void OnConnectTimeout();
     void OnReconnectTimer();
