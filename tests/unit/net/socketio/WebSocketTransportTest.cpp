@@ -1,6 +1,6 @@
 // Our WebSocket transport against a scripted server on a local QTcpServer: the upgrade, pings
 // and pongs, both directions of the close handshake, what a bad frame or an oversized message
-// does, and frames cut anywhere by TCP. Real sockets on the loopback, so events are pumped
+// does, frames cut anywhere by TCP, and the same over TLS. Real sockets on the loopback, so events are pumped
 // until the expected thing happened (with a generous limit, never asserted as a duration).
 #include <gtest/gtest.h>
 
@@ -9,9 +9,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include "net/socketio/WebSocketFrame.h"
 #include "net/socketio/WebSocketHandshake.h"
@@ -64,9 +72,14 @@ class WebSocketTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            peer = server.nextPendingConnection();
+        Listen(std::make_unique<QTcpServer>());
+    }
+
+    void Listen(std::unique_ptr<QTcpServer> s) {
+        server = std::move(s);
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost));
+        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            peer = server->nextPendingConnection();
             QObject::connect(peer, &QTcpSocket::readyRead, [this] { OnPeerData(); });
             QObject::connect(peer, &QTcpSocket::disconnected, [this] { peerClosed = true; });
         });
@@ -78,7 +91,7 @@ protected:
 
     void Open(std::int64_t maxIncoming = 0) {
         EngineConfig config;
-        config.address = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+        config.address = QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(secure ? "https" : "http").arg(server->serverPort()));
         config.path = QStringLiteral("/socket.io/");
         config.maxIncomingBytes = maxIncoming;
         config.log = [this](LogLevel, std::string_view line) { logs.emplace_back(line); };
@@ -144,7 +157,8 @@ protected:
         return false;
     }
 
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> server;
+    bool secure = false;
     QPointer<QTcpSocket> peer;
     QPointer<Transport> transport;
     std::string request, fromClient;
@@ -271,6 +285,44 @@ TEST_F(WebSocketTransportTest, RefusedUpgradeAndLostConnectionAreReportedOnce) {
     QCoreApplication::processEvents();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("transport close", 0), 0u) << errors[0];
+}
+
+TEST_F(WebSocketTransportTest, OverTlsWithATrustedCertificate) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+    QFile keyFile(key), certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certFile.readAll());
+    auto tls = std::make_unique<QSslServer>();
+    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
+    serverConfig.setLocalCertificate(certificate);
+    serverConfig.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls->setSslConfiguration(serverConfig);
+    Listen(std::move(tls));
+    secure = true;
+    // Trusted as a CA here only: verification itself stays on.
+    struct Restore {
+        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        ~Restore() { QSslConfiguration::setDefaultConfiguration(saved); }
+    } restore;
+    QSslConfiguration trusting = restore.saved;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    OpenAndUpgrade();
+    Send(ServerFrame(1, R"(0{"sid":"s"})") + ServerFrame(1, "42[\"a\"", false) + ServerFrame(9, "t") + ServerFrame(0, ",1]"));
+    ASSERT_TRUE(PumpUntil([&] { return packets.size() == 2 || !errors.empty(); }));
+    EXPECT_EQ(packets, (std::vector<std::string>{R"(0{"sid":"s"})", "42[\"a\",1]"}));
+    transport->Send({"40"});
+    ASSERT_TRUE(PumpUntil([&] { return clientFrames.size() == 2; }));
+    EXPECT_EQ(clientFrames[0].opcode, 10u);
+    EXPECT_EQ(clientFrames[1].payload, "40");
+    EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
 } // namespace
