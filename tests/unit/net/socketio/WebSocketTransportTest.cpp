@@ -1,7 +1,7 @@
 // Our WebSocket transport against a scripted server on a local QTcpServer: the upgrade, pings
 // and pongs, both directions of the close handshake, what a bad frame or an oversized message
-// does, frames cut anywhere by TCP, and the same over TLS. Real sockets on the loopback, so events are pumped
-// until the expected thing happened (with a generous limit, never asserted as a duration).
+// does, frames cut anywhere by TCP, and TLS. Real sockets on the loopback, so events are
+// pumped until the expected thing happened (with a generous limit, never asserted as a duration).
 #include <gtest/gtest.h>
 
 #include <functional>
