@@ -105,6 +105,8 @@ void WebSocketTransport::Flush() {
     _socket->write(_out.data(), static_cast<qint64>(_out.size()));
     _out.clear();
     _wroteSinceRead = true;
+    // A read put off for a flood is done now, so that the answer to this is read when it comes.
+    if (_readTimer->isActive()) _readTimer->start(0);
     // Out now rather than on the next turn of the event loop: acks wait on this.
     _socket->flush();
 }
@@ -147,6 +149,11 @@ void WebSocketTransport::ReadAvailable() {
 
 bool WebSocketTransport::ReadHandshake() {
     _head += _socket->readAll().toStdString();
+    if (_socket->state() != QAbstractSocket::ConnectedState) {
+        // An unbuffered socket reports the end of the stream by its state, not by a signal.
+        OnDisconnected();
+        return false;
+    }
     size_t consumed = 0;
     std::string error;
     switch (WebSocketHandshake::ParseResponse(_head, _key, consumed, error)) {

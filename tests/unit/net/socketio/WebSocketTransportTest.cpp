@@ -194,15 +194,14 @@ TEST_F(WebSocketTransportTest, FramesCutAnywhereArriveWholeAndInOrder) {
     }
 }
 
-TEST_F(WebSocketTransportTest, SendsMaskedTextFramesAndAnEmitDuringAFloodIsNotHeldBack) {
+TEST_F(WebSocketTransportTest, SendsMaskedTextFramesAndRepliesFromAListener) {
     OpenAndUpgrade();
     transport->Send({"40", R"(42["answer",{"x":"é"}])"});
     ASSERT_TRUE(PumpUntil([&] { return clientFrames.size() == 2; }));
     EXPECT_EQ(clientFrames[0].payload, "40");
     EXPECT_EQ(clientFrames[1].payload, R"(42["answer",{"x":"é"}])");
     EXPECT_TRUE(clientFrames[0].masked && clientFrames[1].masked);
-    // A reply to something we sent from inside a listener is read at once, as the ack round
-    // trip wants; here it simply has to arrive.
+    // A reply sent from inside a listener goes out at once.
     onPacket = [&](std::string_view p) {
         if (p == "2") transport->Send({"3"});
     };
@@ -276,6 +275,15 @@ TEST_F(WebSocketTransportTest, RefusedUpgradeAndLostConnectionAreReportedOnce) {
     ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<std::string>{"websocket error: HTTP 400 Bad Request instead of 101"});
     EXPECT_FALSE(opened);
+    TearDown();
+
+    // Hung up on before answering the upgrade.
+    request.clear(), errors.clear();
+    Open();
+    ASSERT_TRUE(PumpUntil([this] { return request.find("\r\n\r\n") != std::string::npos; }));
+    peer->abort();
+    ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<std::string>{"websocket error: closed before open"});
     TearDown();
 
     request.clear(), errors.clear();
