@@ -149,15 +149,14 @@ void WebSocketTransport::ReadAvailable() {
 
 bool WebSocketTransport::ReadHandshake() {
     _head += _socket->readAll().toStdString();
-    if (_socket->state() != QAbstractSocket::ConnectedState) {
-        // An unbuffered socket reports the end of the stream by its state, not by a signal.
-        OnDisconnected();
-        return false;
-    }
+    // An unbuffered socket reports the end of the stream by its state, not by a signal: what
+    // came before it is handled first.
+    const bool lost = _socket->state() != QAbstractSocket::ConnectedState;
     size_t consumed = 0;
     std::string error;
     switch (WebSocketHandshake::ParseResponse(_head, _key, consumed, error)) {
     case WebSocketHandshake::Status::NeedMore:
+        if (lost) OnDisconnected();
         return false;
     case WebSocketHandshake::Status::Failed:
         Log(LogLevel::Info, "websocket: upgrade refused (" + error + ")");
@@ -175,6 +174,10 @@ bool WebSocketTransport::ReadHandshake() {
     if (_cb.onOpen) _cb.onOpen();
     if (_phase != Phase::Open) return false;
     ReadFrames();
+    if (lost && (_phase == Phase::Open || _phase == Phase::Closing)) {
+        OnDisconnected();
+        return false;
+    }
     return _phase == Phase::Open;
 }
 

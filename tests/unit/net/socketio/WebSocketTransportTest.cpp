@@ -272,6 +272,7 @@ TEST_F(WebSocketTransportTest, RefusedUpgradeAndLostConnectionAreReportedOnce) {
     Open();
     ASSERT_TRUE(PumpUntil([this] { return request.find("\r\n\r\n") != std::string::npos; }));
     Send("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    peer->disconnectFromHost();  // the answer and the hang-up may come in one read: the answer counts
     ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<std::string>{"websocket error: HTTP 400 Bad Request instead of 101"});
     EXPECT_FALSE(opened);
