@@ -19,11 +19,13 @@ constexpr qint64 READ_CHUNK = 64 * 1024;
 constexpr int READ_ROUNDS = 4;
 // A flood: more data came within STREAM_GAP of a read that drained the socket, and we sent
 // nothing since. Read at once, each read would cost a wakeup, a syscall and a TCP ACK for a
-// frame or two; letting the bytes pile up for COALESCE_MS (half a frame at 60 Hz) makes one
-// read take hundreds of frames, and the filled window lets the server queue instead of
-// sending tiny segments. Replies to our own emits (acks) and sporadic events are read at once.
+// frame or two; letting the bytes pile up for up to COALESCE_NS (half a frame at 60 Hz) makes
+// one read take hundreds of frames. The wait ends early, checked every millisecond, once the
+// bytes stop growing: the end of a burst is not held back. Replies to our own emits (acks) and
+// sporadic events are read at once.
 constexpr qint64 STREAM_GAP_NS = 200 * 1000;
-constexpr int COALESCE_MS = 8;
+constexpr qint64 COALESCE_NS = 8 * 1000 * 1000;
+constexpr int COALESCE_CHECK_MS = 1;
 
 std::string RandomKey() {
     quint32 raw[4];
@@ -36,7 +38,7 @@ WebSocketTransport::WebSocketTransport(const EngineConfig& config, Callbacks cal
     : Transport(config, std::move(callbacks)), _reader(config.maxIncomingBytes), _readTimer(new QTimer(this)) {
     _readTimer->setSingleShot(true);
     _readTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(_readTimer, &QTimer::timeout, this, [this] { ReadAvailable(); });
+    QObject::connect(_readTimer, &QTimer::timeout, this, [this] { OnReadTimer(); });
 }
 
 WebSocketTransport::~WebSocketTransport() {
@@ -118,8 +120,23 @@ void WebSocketTransport::OnReadyRead() {
     if (_readTimer->isActive()) return;
     if (!_secure && _phase == Phase::Open && !_wroteSinceRead && _sinceRead.isValid() &&
         _sinceRead.nsecsElapsed() < STREAM_GAP_NS) {
-        _readTimer->start(COALESCE_MS);
+        _waiting.start();
+        _waitingFor = _socket->bytesAvailable();
+        _readTimer->start(COALESCE_CHECK_MS);
         return;
+    }
+    ReadAvailable();
+}
+
+void WebSocketTransport::OnReadTimer() {
+    if (!_socket) return;
+    if (!_wroteSinceRead && _phase == Phase::Open && _waiting.nsecsElapsed() < COALESCE_NS) {
+        const qint64 now = _socket->bytesAvailable();
+        if (now > _waitingFor) {
+            _waitingFor = now;
+            _readTimer->start(COALESCE_CHECK_MS);
+            return;
+        }
     }
     ReadAvailable();
 }

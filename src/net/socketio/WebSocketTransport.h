@@ -32,6 +32,7 @@ private:
 
     void OnReadyRead();
     void ReadAvailable();
+    void OnReadTimer();
     bool ReadHandshake();
     void ReadFrames();
     void OnSocketError(QAbstractSocket::SocketError error);
@@ -54,6 +55,8 @@ private:
     bool _secure = false;
     QTimer* _readTimer;          // a read put off to take more frames at once
     QElapsedTimer _sinceRead;    // since the last read ended
+    QElapsedTimer _waiting;      // since the put-off read was put off
+    qint64 _waitingFor = 0;      // bytes waiting at the last look
     bool _wroteSinceRead = false;
 };
 
