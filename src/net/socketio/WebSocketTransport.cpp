@@ -17,13 +17,15 @@ constexpr int CLOSE_GRACE_MS = 2000;
 // times in a row before the event loop gets a turn.
 constexpr qint64 READ_CHUNK = 64 * 1024;
 constexpr int READ_ROUNDS = 4;
-// A flood: more data came within STREAM_GAP of a read that drained the socket, and we sent
-// nothing since. Read at once, each read would cost a wakeup, a syscall and a TCP ACK for a
-// frame or two; letting the bytes pile up for up to COALESCE_NS (half a frame at 60 Hz) makes
-// one read take hundreds of frames. The wait ends early, checked every millisecond, once the
-// bytes stop growing: the end of a burst is not held back. Replies to our own emits (acks) and
-// sporadic events are read at once.
+// A flood: data came again and again (FLOOD_STREAK times in a row) within STREAM_GAP of a
+// read that drained the socket, and we sent nothing meanwhile. Read at once, each read would
+// cost a wakeup, a syscall and a TCP ACK for a frame or two; letting the bytes pile up for up
+// to COALESCE_NS (half a frame at 60 Hz) makes one read take hundreds of frames. The wait ends
+// early, checked every millisecond, once the bytes stop growing: the end of a burst is not held
+// back. Replies to our own emits (acks), sporadic events and a few events back to back are
+// read at once.
 constexpr qint64 STREAM_GAP_NS = 200 * 1000;
+constexpr int FLOOD_STREAK = 4;
 constexpr qint64 COALESCE_NS = 8 * 1000 * 1000;
 constexpr int COALESCE_CHECK_MS = 1;
 
@@ -118,8 +120,10 @@ void WebSocketTransport::OnReadyRead() {
     if (_phase == Phase::Upgrading && !ReadHandshake()) return;
     if (_phase != Phase::Open && _phase != Phase::Closing) return;
     if (_readTimer->isActive()) return;
-    if (!_secure && _phase == Phase::Open && !_wroteSinceRead && _sinceRead.isValid() &&
-        _sinceRead.nsecsElapsed() < STREAM_GAP_NS) {
+    const bool quick = !_secure && _phase == Phase::Open && !_wroteSinceRead && _sinceRead.isValid() &&
+                       _sinceRead.nsecsElapsed() < STREAM_GAP_NS;
+    _quickReads = quick ? _quickReads + 1 : 0;
+    if (_quickReads >= FLOOD_STREAK) {
         _waiting.start();
         _waitingFor = _socket->bytesAvailable();
         _readTimer->start(COALESCE_CHECK_MS);

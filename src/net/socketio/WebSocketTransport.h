@@ -58,6 +58,7 @@ private:
     QElapsedTimer _waiting;      // since the put-off read was put off
     qint64 _waitingFor = 0;      // bytes waiting at the last look
     bool _wroteSinceRead = false;
+    int _quickReads = 0;         // reads in a row that came right after the one before
 };
 
 } // namespace socketio
