@@ -81,23 +81,37 @@ bool JsonParser::Literal(std::string_view word) {
     return true;
 }
 
+bool JsonParser::Open(int depth) {
+    if (depth + 1 > _maxDepth) {
+        _tooDeep = true;
+        return false;
+    }
+    ++_p;
+    SkipSpace();
+    return true;
+}
+
+// After a member or element: true with more to come (a comma), true with done set (the
+// closing bracket), false for anything else.
+bool JsonParser::Next(char close, bool& done) {
+    SkipSpace();
+    if (_p >= _end || (*_p != ',' && *_p != close)) return false;
+    done = *_p++ == close;
+    return true;
+}
+
 bool JsonParser::Value(Json& out, int depth) {
     if (_p >= _end) return false;
     switch (*_p) {
     case '{': {
-        if (depth + 1 > _maxDepth) {
-            _tooDeep = true;
-            return false;
-        }
-        ++_p;
+        if (!Open(depth)) return false;
         out = Json::object();
         auto& object = out.get_ref<Json::object_t&>();
-        SkipSpace();
         if (_p < _end && *_p == '}') {
             ++_p;
             return true;
         }
-        while (true) {
+        for (bool done = false; !done;) {
             SkipSpace();
             if (_p >= _end || *_p != '"') return false;
             std::string key;
@@ -107,45 +121,24 @@ bool JsonParser::Value(Json& out, int depth) {
             ++_p;
             SkipSpace();
             // A repeated key keeps its first place and takes the later value.
-            if (!Value(object[std::move(key)], depth + 1)) return false;
-            SkipSpace();
-            if (_p >= _end) return false;
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p != '}') return false;
-            ++_p;
-            return true;
+            if (!Value(object[std::move(key)], depth + 1) || !Next('}', done)) return false;
         }
+        return true;
     }
     case '[': {
-        if (depth + 1 > _maxDepth) {
-            _tooDeep = true;
-            return false;
-        }
-        ++_p;
+        if (!Open(depth)) return false;
         out = Json::array();
         auto& array = out.get_ref<Json::array_t&>();
-        SkipSpace();
         if (_p < _end && *_p == ']') {
             ++_p;
             return true;
         }
-        while (true) {
+        for (bool done = false; !done;) {
             SkipSpace();
             array.emplace_back();
-            if (!Value(array.back(), depth + 1)) return false;
-            SkipSpace();
-            if (_p >= _end) return false;
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p != ']') return false;
-            ++_p;
-            return true;
+            if (!Value(array.back(), depth + 1) || !Next(']', done)) return false;
         }
+        return true;
     }
     case '"': {
         out = Json::string_t();

@@ -21,6 +21,8 @@ private:
     JsonParser(std::string_view text, int maxDepth) : _p(text.data()), _end(text.data() + text.size()), _maxDepth(maxDepth) {}
 
     bool Value(Json& out, int depth);
+    bool Open(int depth);
+    bool Next(char close, bool& done);
     bool String(std::string& out);
     bool Number(Json& out);
     bool Literal(std::string_view word);
