@@ -24,15 +24,21 @@ namespace {
 // Warnings of the socket layer and of payloads that do not decode are always written (the
 // "whovote.socketio" category, on at warning level even in a shipped build), rate-limited so a
 // flood cannot fill the disk. Info lines go through CustomLog, which a shipped build compiles out.
-socketio::LogRateLimit& SocketWarnings() {
-    static socketio::LogRateLimit limit(
+std::unique_ptr<socketio::LogRateLimit> MakeSocketWarnings() {
+    return std::make_unique<socketio::LogRateLimit>(
         [](socketio::LogLevel level, std::string_view message) {
             const QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
             if (level == socketio::LogLevel::Warning) qCWarning(lcSocketIo).noquote() << SocketHandlerManager::TAG << text;
             else if (level == socketio::LogLevel::Info) CustomLog::Log(SocketHandlerManager::TAG, message);
         },
-        {});
-    return limit;
+        socketio::LogRateLimit::Options{});
+}
+
+// The live manager's limiter; the process-wide one only before any manager exists.
+socketio::LogRateLimit& SocketWarnings() {
+    if (SocketHandlerManager::Instance) return SocketHandlerManager::Instance->Warnings();
+    static const std::unique_ptr<socketio::LogRateLimit> early = MakeSocketWarnings();
+    return *early;
 }
 
 void SocketWarning(const std::string& message) { SocketWarnings().Write(socketio::LogLevel::Warning, message); }
@@ -78,7 +84,7 @@ engine::Event<const SocketModels::PlayerLeftData&> SocketHandlerManager::OnPlaye
 engine::Event<> SocketHandlerManager::OnHostChanged;
 engine::Event<const std::string&, const std::string&> SocketHandlerManager::OnRoomLink;
 
-SocketHandlerManager::SocketHandlerManager() = default;
+SocketHandlerManager::SocketHandlerManager() : _warnings(MakeSocketWarnings()) {}
 
 SocketHandlerManager::~SocketHandlerManager() {
     if (Instance == this) Instance = nullptr;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "net/socketio/LogRateLimit.h"
 #include "net/socketio/Socket.h"
 
 namespace socketio { class Manager; struct ManagerOptions; }
@@ -28,6 +29,8 @@ public:
 
     static constexpr const char* TAG = "[SocketHandler] ";
     static SocketHandlerManager* Instance;
+    // This manager's limit on socket-layer warnings (a fresh manager starts a fresh window).
+    socketio::LogRateLimit& Warnings() { return *_warnings; }
 
     // Re-published server events; screens subscribe while they are visible.
     static engine::Event<> OnRoomNotFound;
@@ -127,6 +130,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    std::unique_ptr<socketio::LogRateLimit> _warnings;
     void TakeQuestion(const SocketModels::Questions& question, bool full);
     void AddMissingPlayers(const SocketModels::JoinedPlayers& players);
     void HideNoInternet();
