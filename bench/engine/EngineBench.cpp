@@ -7,6 +7,7 @@
 #include "engine/core/Assets.h"
 #include "engine/design/UiKit.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/ShadowCache.h"
 #include "engine/render/Sprite.h"
 
 #include <QGuiApplication>
@@ -113,6 +114,34 @@ void BM_Tick500(benchmark::State& state) {
     for (auto _ : state) engine.Tick(1.0 / 60);
 }
 BENCHMARK(BM_Tick500)->Unit(benchmark::kMicrosecond);
+
+// A card's shadow at the phone's size, made afresh (a card whose height moves) and drawn
+// turned (a card swinging in), into a window-sized image as the window draws: `snap`.
+void BM_CardShadowMade(benchmark::State& state) {
+    App();
+    for (auto _ : state) {
+        ShadowCache::Clear();
+        benchmark::DoNotOptimize(ShadowCache::Get(QSizeF(1200, 1900), 120, 99, QColor(0, 0, 0, 64)).constBits());
+    }
+}
+BENCHMARK(BM_CardShadowMade)->Unit(benchmark::kMillisecond);
+
+void BM_TurnedCardDrawn(benchmark::State& state) {
+    App();
+    Engine engine;
+    Element* card = design::UiKit::MakeCard(engine.Root(), QStringLiteral("card"));
+    card->Place({0.5, 0.5}, {0, 0}, {1000, 1600});
+    card->SetRotationZ(double(state.range(0)));
+    QImage target(1284, 2778, QImage::Format_ARGB32_Premultiplied);
+    engine.Tick(1.0 / 60);
+    for (auto _ : state) {
+        QPainter p(&target);
+        engine.Render(p, QRectF(0, 0, 1284, 2778), nullptr, true);
+        p.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_TurnedCardDrawn)->ArgName("degrees")->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
