@@ -351,9 +351,9 @@ QPointF Engine::ScreenPointOf(const Element* element) const {
 
 // ---- Rendering -------------------------------------------------------------------------------
 
-void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip, bool snap) {
+void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
     // Skipping by drawn bounds is only safe while they are those of the last bounds pass.
-    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap);
+    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap, layout);
 }
 
 QImage Engine::RenderToImage() { return Renderer::RenderToImage(*this); }

@@ -103,7 +103,9 @@ public:
     // Draws the screen into `target`; with `screenClip` (virtual screen pixels) only what lies
     // there needs to be right, and elements drawn elsewhere are skipped.
     // With `snap` pictures may be placed at whole pixels (the window; screenshots stay exact).
-    void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
+    // Without `layout` the layout is taken as settled (UpdateLayout was called for this paint).
+    void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false,
+                bool layout = true);
     QImage RenderToImage();
     // Called at the end of a frame that changed something on the screen; FrameDamage() is then
     // what changed, in virtual screen pixels.

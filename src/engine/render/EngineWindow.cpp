@@ -61,6 +61,29 @@ QRegion EngineWindow::DeviceToScreen(const QRegion& device) const {
     return out;
 }
 
+std::vector<QRect> EngineWindow::PaintParts(const QRegion& region, qint64 slack) {
+    std::vector<QRect> parts(region.begin(), region.end());
+    auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    // Greedily, the pair whose union adds least; a region has a few dozen rectangles at most.
+    while (parts.size() > 1) {
+        qint64 best = slack + 1;
+        size_t bi = 0, bj = 0;
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const qint64 extra = area(parts[i].united(parts[j])) - area(parts[i]) - area(parts[j]);
+                if (extra < best) {
+                    best = extra;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        if (best > slack) break;
+        parts[bi] = parts[bi].united(parts[bj]);
+        parts.erase(parts.begin() + std::ptrdiff_t(bj));
+    }
+    return parts;
+}
+
 QRectF EngineWindow::DeviceScreenRect() const {
     const double dpr = devicePixelRatio();
     const QSizeF window(width() * dpr, height() * dpr);
@@ -104,12 +127,19 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     if (_engine.MainCamera().BackgroundColor().alpha() == 255)
         covered = QRect(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
                         QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
-    for (const QRect& r : device) {
-        p.setClipRect(r);
-        for (const QRect& uncovered : QRegion(r).subtracted(QRegion(covered))) p.fillRect(uncovered, Qt::black);
-        const QRegion screen = DeviceToScreen(QRegion(r));
-        _engine.Render(p, target, &screen, true);
-    }
+    // Laid out once for all the parts: each part's pass would settle the same layout again.
+    _engine.UpdateLayout();
+    const std::vector<QRect> parts = PaintParts(device);
+    std::vector<QRegion> screens;
+    for (const QRect& r : parts) screens.push_back(DeviceToScreen(QRegion(r)));
+    auto draw = [&] {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            p.setClipRect(parts[i]);
+            for (const QRect& uncovered : QRegion(parts[i]).subtracted(QRegion(covered))) p.fillRect(uncovered, Qt::black);
+            _engine.Render(p, target, &screens[i], true, false);
+        }
+    };
+    draw();
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
     _requested = false;

@@ -2,6 +2,7 @@
 
 #include <QRasterWindow>
 #include <QRegion>
+#include <vector>
 
 #include <functional>
 
@@ -26,6 +27,11 @@ public:
     QRegion DeviceToScreen(const QRegion& device) const;
     // Called once, right after the first paint (before it reaches the screen: defer real work).
     void SetFirstPaintCallback(std::function<void()> callback) { _firstPaint = std::move(callback); }
+    // The rectangles a damaged region is drawn in: each is a pass over the whole tree, and
+    // whatever reaches several of them (a trail, a big card) is drawn in each, so two are
+    // drawn as one where their union adds at most `slack` pixels to what they cover.
+    static std::vector<QRect> PaintParts(const QRegion& region, qint64 slack = PART_SLACK);
+    static constexpr qint64 PART_SLACK = 160 * 1024;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

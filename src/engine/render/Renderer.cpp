@@ -255,8 +255,8 @@ void Renderer::UpdateBounds(Engine& engine, std::uint64_t generation, const std:
     BoundsOf(pass, engine.Root(), QTransform(), Rect(), 1.0, false);
 }
 
-void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap) {
-    engine.UpdateLayout();
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
+    if (layout) engine.UpdateLayout();
     const double k = target.width() / Screen::Width();
     p.save();
     p.fillRect(target, engine.MainCamera().BackgroundColor());

@@ -22,8 +22,9 @@ public:
     // Draws the whole virtual screen into `target` (in the painter's coordinates). With
     // `screenClip` (virtual screen pixels), subtrees whose drawn bounds miss it are skipped.
     // With `snap`, pictures within a pixel of their size are copied at whole pixels (the window).
+    // Without `layout` the layout is taken as settled (a window drawing its damage in parts).
     static void Render(Engine& engine, QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr,
-                       bool snap = false);
+                       bool snap = false, bool layout = true);
     // Works out, in virtual screen pixels, the area each shown element and its subtree draws
     // in (Element::DrawnBounds), and reports the new area of every element marked in
     // `generation` (not those under a marked ancestor, whose area holds theirs).
