@@ -253,6 +253,10 @@ QImage Image::GradientPicture(QSize px, const QColor& top, const QColor& bottom,
 
 void Image::PaintOutline(RenderContext& ctx, const QRectF& rect) const {
     QPainter& p = *ctx.painter;
+    // In the window an unturned ring is stroked once into a picture and copied from then on:
+    // stroking a curve is the dearest part of an avatar, and a screen of them strokes dozens
+    // per frame. Screenshots stroke it directly, as they always have.
+    if (ctx.snap && p.deviceTransform().type() <= QTransform::TxScale && PaintOutlinePicture(ctx, rect)) return;
     {
         p.save();
         const double w = std::min({_outlineWidth, rect.width() / 2, rect.height() / 2});
@@ -264,6 +268,69 @@ void Image::PaintOutline(RenderContext& ctx, const QRectF& rect) const {
         p.drawPath(ShapePath(_shape, std::max(0.0, _cornerRadius - w / 2), inner));
         p.restore();
     }
+}
+
+QImage Image::OutlinePicture(QSize pixels, ImageShape shape, double cornerRadius, double width, QColor color) {
+    // One pixel of margin for the antialiased edge; the ring itself lies inside the rect.
+    QImage img(pixels + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter r(&img);
+    r.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(1, 1, pixels.width(), pixels.height());
+    const double w = std::min({width, rect.width() / 2, rect.height() / 2});
+    QPen pen(color, w);
+    pen.setJoinStyle(Qt::RoundJoin);
+    r.setPen(pen);
+    r.setBrush(Qt::NoBrush);
+    r.drawPath(ShapePath(shape, std::max(0.0, cornerRadius - w / 2), rect.adjusted(w / 2, w / 2, -w / 2, -w / 2)));
+    r.end();
+    return img;
+}
+
+namespace {
+struct RingKey {
+    int shape, w, h;
+    qint64 radius, width; // 1/64 pixel
+    QRgb color;
+    bool operator==(const RingKey&) const = default;
+};
+struct RingKeyHash {
+    size_t operator()(const RingKey& k) const {
+        return qHash(k.shape) ^ (qHash(k.w) << 1) ^ (qHash(k.h) << 2) ^ (qHash(k.radius) << 3) ^ (qHash(k.width) << 4) ^
+               (qHash(k.color) << 5);
+    }
+};
+int g_outlinePictures = 0;
+// Rings by look and pixel size, shared: a screen of avatars has a few looks at one size.
+ImageCache<RingKey, RingKeyHash>& Rings() {
+    static ImageCache<RingKey, RingKeyHash> cache(2 * 1024 * 1024);
+    return cache;
+}
+} // namespace
+
+int Image::OutlinePicturesMade() { return g_outlinePictures; }
+
+bool Image::PaintOutlinePicture(RenderContext& ctx, const QRectF& rect) const {
+    QPainter& p = *ctx.painter;
+    // While the size moves (a pulse) the ring comes from a few sizes, stretched to fit.
+    const double scale = Moving(ctx, rect.size()) ? Bucket(ctx.pixelScale) : ctx.pixelScale;
+    const QSize pixels(int(std::lround(rect.width() * scale)), int(std::lround(rect.height() * scale)));
+    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() > 1024 || pixels.height() > 1024) return false;
+    const double kx = pixels.width() / rect.width(), ky = pixels.height() / rect.height();
+    const QColor color = MultiplyRgb(_outlineColor, Tint());
+    const RingKey key{int(_shape), pixels.width(), pixels.height(), std::llround(_cornerRadius * kx * 64),
+                      std::llround(_outlineWidth * kx * 64), color.rgba()};
+    auto& cache = Rings();
+    const QImage* ring = cache.Find(key);
+    if (!ring) {
+        ring = &cache.Insert(key, OutlinePicture(pixels, _shape, _cornerRadius * kx, _outlineWidth * kx, color));
+        ++g_outlinePictures;
+    }
+    p.save();
+    p.setOpacity(std::clamp(ctx.opacity, 0.0, 1.0));
+    BlitImage(p, rect.adjusted(-1 / kx, -1 / ky, 1 / kx, 1 / ky), *ring, true);
+    p.restore();
+    return true;
 }
 
 std::unique_ptr<Component> Image::Clone() const {

@@ -65,6 +65,8 @@ public:
     // being one colour; false draws the whole area (the two give the same pixels).
     static QImage GradientPicture(QSize pixels, const QColor& top, const QColor& bottom, ImageShape shape,
                                   double cornerRadiusPixels, bool fast = true);
+    // How many ring pictures the window has stroked so far (they are shared by look and size).
+    static int OutlinePicturesMade();
 
 protected:
     std::unique_ptr<Component> Clone() const override;
@@ -79,6 +81,10 @@ private:
     bool Moving(const RenderContext& context, QSizeF size) const;
     static double Bucket(double scale);
     void PaintOutline(RenderContext& context, const QRectF& rect) const;
+    bool PaintOutlinePicture(RenderContext& context, const QRectF& rect) const;
+    // The ring drawn by an outline of `width` pixels inside a shape of `pixels`, with a pixel
+    // of margin all round (what the window copies instead of stroking).
+    static QImage OutlinePicture(QSize pixels, ImageShape shape, double cornerRadius, double width, QColor color);
 
     Sprite _sprite;
     ImageShape _shape = ImageShape::Rect;

@@ -71,6 +71,32 @@ void Trail::PaintBehind(RenderContext& ctx) const {
         if (len < 1e-9) return Vector2{0, 0};
         return Vector2{-d.y / len, d.x / len};
     };
+    if (ctx.snap) {
+        // In the window the ribbon is filled in a few bands of segments, one polygon each, at
+        // the colour of the band's middle: a polygon per segment (a dozen trails of dozens)
+        // costs more in setting up than in pixels.
+        constexpr double BANDS = 12;
+        int i = 0;
+        QPolygonF band;
+        while (i + 1 < n) {
+            const int bandNo = int(std::min(BANDS - 1, std::floor(age(i) * BANDS)));
+            int j = i + 1;
+            while (j + 1 < n && int(std::min(BANDS - 1, std::floor(age(j) * BANDS))) == bandNo) ++j;
+            // Points i..j: one side forwards, the other back.
+            band.clear();
+            for (int k = i; k <= j; ++k)
+                band << (_points[size_t(k)].position + normal(k) * (_width.Evaluate(age(k)) * _widthMultiplier / 2)).ToPointF();
+            for (int k = j; k >= i; --k)
+                band << (_points[size_t(k)].position - normal(k) * (_width.Evaluate(age(k)) * _widthMultiplier / 2)).ToPointF();
+            QColor c = _gradient.Evaluate((age(i) + age(j)) / 2);
+            c.setAlphaF(float(c.alphaF() * ctx.opacity));
+            p.setBrush(c);
+            p.drawPolygon(band, Qt::WindingFill);
+            i = j;
+        }
+        p.restore();
+        return;
+    }
     for (int i = 0; i + 1 < n; ++i) {
         const double t0 = age(i), t1 = age(i + 1);
         const double w0 = _width.Evaluate(t0) * _widthMultiplier / 2;

@@ -1,4 +1,5 @@
-// The window's own ways of drawing.
+// The window's own ways of drawing (rings from pictures, ribbons in bands, damage drawn in a few
+// parts) against what a screenshot draws.
 
 #include "EngineFixture.h"
 
@@ -43,6 +44,76 @@ qint64 Area(const QRegion& r) {
 }
 
 } // namespace
+
+class WindowDrawingTest : public EngineTest {
+protected:
+    // An avatar's ring: a transparent circle with an outline.
+    Image* Ring(Vector2 at, double size, QColor color) {
+        Element* e = Box(Root(), "ring", at, {size, size});
+        auto* img = e->AddComponent<Image>();
+        img->SetShape(ImageShape::Circle);
+        img->SetColor(QColor(0, 0, 0, 0));
+        img->SetOutline(8, color);
+        return img;
+    }
+};
+
+TEST_F(WindowDrawingTest, RingsAndRibbonsLookInTheWindowAsInAScreenshot) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(40, 20, 90));
+    for (int i = 0; i < 6; ++i) Ring({-500.0 + i * 200, 600}, 150, Qt::white);
+    // A pulsing ring (drawn from a size bucket while it moves), a rounded one, a faded one.
+    Image* pulse = Ring({0, 200}, 180, QColor(255, 200, 0));
+    Tw().Scale(pulse->GetElement(), 1.2, 0.4).SetLoops(-1, LoopType::Yoyo);
+    Element* pill = Box(Root(), "pill", {0, -200}, {500, 160});
+    auto* pillImage = pill->AddComponent<Image>();
+    pillImage->SetCornerRadius(40);
+    pillImage->SetColor(QColor(0, 0, 0, 0));
+    pillImage->SetOutline(10, QColor(0, 200, 255));
+    Image* faded = Ring({-300, -600}, 150, Qt::white);
+    faded->SetColor(QColor(255, 255, 255, 0));
+    faded->GetElement()->AddComponent<CanvasGroup>()->SetAlpha(0.5);
+    // A voter with a trail in mid-flight.
+    Element* voter = Box(Root(), "voter", {-500, 1100}, {90, 90});
+    voter->AddComponent<Image>()->SetShape(ImageShape::Circle);
+    auto* trail = voter->AddComponent<Trail>();
+    trail->SetTime(0.4);
+    trail->SetWidthMultiplier(70);
+    trail->SetGradient(ColorGradient::Fade(QColor(255, 90, 120), 1, 0));
+    Tw().Path(voter, {{-500, 1100}, {0, 700}, {500, 1100}}, 0.8);
+
+    for (double t : {0.1, 0.35, 0.6}) {
+        SCOPED_TRACE(t);
+        engine->Advance(t - engine->Clock().Time());
+        ASSERT_GT(trail->PointCount(), 4u);
+        const QImage shot = engine->RenderToImage();
+        const QImage window = WindowDrawing(*engine);
+        // The same picture but for antialiased edges (rings copied at whole pixels, the pulsing
+        // one stretched from a nearby size, the ribbon's colour in steps): no ring or ribbon
+        // missing, misplaced or of another colour (one ring alone is some 3700 pixels).
+        EXPECT_LT(Differing(shot, window, 40), 2000);
+        EXPECT_LT(Differing(shot, window, 8), 8000);
+    }
+}
+
+TEST_F(WindowDrawingTest, TheWindowStrokesEachRingLookOncePerSize) {
+    const int before = Image::OutlinePicturesMade();
+    // A size no other test draws: the pictures are shared by the whole process.
+    for (int i = 0; i < 12; ++i) Ring({-550.0 + (i % 6) * 220, i < 6 ? 400.0 : 0.0}, 163, Qt::white);
+    Image* own = Ring({0, -400}, 163, QColor(255, 200, 0));
+    engine->Tick(1.0 / 60);
+    WindowDrawing(*engine);
+    WindowDrawing(*engine);
+    EXPECT_EQ(Image::OutlinePicturesMade() - before, 2) << "a dozen white rings and one yellow";
+    // Another colour is another picture; screenshots stroke rings directly and make none.
+    own->SetOutline(8, QColor(0, 255, 0));
+    engine->Tick(1.0 / 60);
+    engine->RenderToImage();
+    EXPECT_EQ(Image::OutlinePicturesMade() - before, 2);
+    WindowDrawing(*engine);
+    EXPECT_EQ(Image::OutlinePicturesMade() - before, 3);
+}
 
 TEST(PaintPartsTest, NearbyRectanglesAreDrawnAsOneAndFarOnesApart) {
     struct Case {
