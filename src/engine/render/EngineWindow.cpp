@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <cmath>
 #include <utility>
@@ -139,11 +141,27 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
             _engine.Render(p, target, &screens[i], true, false);
         }
     };
-    draw();
+    if (!DrawOnPoolThread(draw)) draw();
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
     _requested = false;
     if (_firstPaint) std::exchange(_firstPaint, nullptr)();
+}
+
+bool EngineWindow::DrawOnPoolThread(const std::function<void()>& draw) {
+    // Qt's raster engine hands every fill of more than a few dozen lines to its thread pool and
+    // waits for it, unless the painting thread is one of the pool's own: on a phone's few cores
+    // the hand-overs cost several times the filling (a dozen small fills take 7 ms instead of
+    // 1). So the frame is drawn on one pool thread while this thread waits, as it would for its
+    // own drawing; nothing else runs meanwhile. If no pool thread is free, it is drawn here.
+    QSemaphore done;
+    if (!QThreadPool::globalInstance()->tryStart([&] {
+            draw();
+            done.release();
+        }))
+        return false;
+    done.acquire();
+    return true;
 }
 
 void EngineWindow::mousePressEvent(QMouseEvent* e) {

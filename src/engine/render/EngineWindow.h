@@ -2,6 +2,7 @@
 
 #include <QRasterWindow>
 #include <QRegion>
+#include <functional>
 #include <vector>
 
 #include <functional>
@@ -43,6 +44,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Runs `draw` on a thread of Qt's global pool and waits for it; false when none is free.
+    static bool DrawOnPoolThread(const std::function<void()>& draw);
+
     Engine& _engine;
     bool _requested = false; // a frame asked for the coming paint
     std::function<void()> _firstPaint;
