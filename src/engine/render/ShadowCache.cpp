@@ -34,28 +34,50 @@ ImageCache<Key, KeyHash>& Cache() {
     return cache;
 }
 
-// Three box passes approximate a Gaussian; done on the alpha channel only.
+// Three box passes approximate a Gaussian; done on the alpha channel only. Each output is the
+// running sum of its line (edges repeated) over the box: the sums are kept for a whole row of
+// columns at once, so the vertical pass reads memory in order, with the same additions in the
+// same order as a column at a time.
 void BoxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
     if (radius < 1) return;
     std::vector<float> tmp(a.size());
+    std::vector<float> sums(static_cast<size_t>(w));
+    const float box = float(2 * radius + 1);
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             float sum = 0;
             const float* row = &a[size_t(y) * w];
             float* out = &tmp[size_t(y) * w];
             for (int x = -radius; x <= radius; ++x) sum += row[std::clamp(x, 0, w - 1)];
-            for (int x = 0; x < w; ++x) {
-                out[x] = sum / float(2 * radius + 1);
+            // The edges clamp; in between both ends of the box lie inside the row.
+            const int inner0 = std::min(w, radius), inner1 = std::max(inner0, w - radius - 1);
+            int x = 0;
+            for (; x < inner0; ++x) {
+                out[x] = sum / box;
+                sum += row[std::clamp(x + radius + 1, 0, w - 1)] - row[std::clamp(x - radius, 0, w - 1)];
+            }
+            for (; x < inner1; ++x) {
+                out[x] = sum / box;
+                sum += row[x + radius + 1] - row[x - radius];
+            }
+            for (; x < w; ++x) {
+                out[x] = sum / box;
                 sum += row[std::clamp(x + radius + 1, 0, w - 1)] - row[std::clamp(x - radius, 0, w - 1)];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            float sum = 0;
-            for (int y = -radius; y <= radius; ++y) sum += tmp[size_t(std::clamp(y, 0, h - 1)) * w + x];
-            for (int y = 0; y < h; ++y) {
-                a[size_t(y) * w + x] = sum / float(2 * radius + 1);
-                sum += tmp[size_t(std::clamp(y + radius + 1, 0, h - 1)) * w + x] -
-                       tmp[size_t(std::clamp(y - radius, 0, h - 1)) * w + x];
+        std::fill(sums.begin(), sums.end(), 0.f);
+        for (int y = -radius; y <= radius; ++y) {
+            const float* row = &tmp[size_t(std::clamp(y, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += row[x];
+        }
+        float* __restrict running = sums.data();
+        for (int y = 0; y < h; ++y) {
+            float* __restrict out = &a[size_t(y) * w];
+            const float* __restrict in = &tmp[size_t(std::clamp(y + radius + 1, 0, h - 1)) * w];
+            const float* __restrict gone = &tmp[size_t(std::clamp(y - radius, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) {
+                out[x] = running[x] / box;
+                running[x] += in[x] - gone[x];
             }
         }
     }
@@ -92,11 +114,13 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
     }
     BoxBlurAlpha(alpha, w, h, std::max(1, int(std::lround(blur / 2.0 / DOWN))));
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const float opacity = float(color.alphaF());
+    const int red = color.red(), green = color.green(), blue = color.blue();
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const float a = alpha[size_t(y) * w + x] * float(color.alphaF());
-            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
+            const float a = alpha[size_t(y) * w + x] * opacity;
+            line[x] = qPremultiply(qRgba(red, green, blue, int(std::lround(a * 255))));
         }
     }
     // Kept at full size: scaling it up on every draw would cost more than the memory.
