@@ -106,7 +106,10 @@ void Image::Paint(RenderContext& ctx) const {
             p.save();
             p.setOpacity(alpha);
             const QSizeF drawn = moving ? target.size() : QSizeF(shadow.width() / s, shadow.height() / s);
-            BlitImage(p, QRectF(target.topLeft(), drawn), shadow, ctx.snap);
+            const QRectF area(target.topLeft(), drawn);
+            if (!ctx.snap || p.deviceTransform().type() <= QTransform::TxScale ||
+                !PaintTurnedShadow(p, area, shadow, int(std::lround(_shadow->blur * s)), radius * s))
+                BlitImage(p, area, shadow, ctx.snap);
             p.restore();
         }
     }
@@ -116,6 +119,33 @@ void Image::Paint(RenderContext& ctx) const {
     const QPainterPath shape = ShapePath(rect);
     if (alpha > 0 && fillRect.width() > 0) PaintFill(ctx, rect, fillRect, shape, color, alpha, moving);
     if (outline) PaintOutline(ctx, rect);
+}
+
+bool Image::PaintTurnedShadow(QPainter& p, const QRectF& area, const QImage& shadow, int blur, double radius) {
+    // A turned picture is filtered pixel by pixel, the dearest draw there is, and a card's
+    // shadow is as big as the card. Its middle is one flat colour (the blur reaches about one
+    // and a half blurs in from the shape's edge, and the corners round off less than a third of
+    // their radius): that is a plain fill, and only the soft band around it, in four strips,
+    // comes from the picture. Strips and fill meet exactly without antialiasing; the outer
+    // edges are transparent anyway.
+    const int pad = blur + 2;
+    const int margin = pad + int(std::ceil(1.5 * blur + 0.3 * radius)) + 4;
+    const int w = shadow.width(), h = shadow.height();
+    const int x0 = margin, x1 = w - margin, y0 = margin, y1 = h - margin;
+    if (x1 - x0 < 16 || y1 - y0 < 16 || area.width() <= 0 || area.height() <= 0) return false;
+    const QRgb flat = shadow.pixel(w / 2, h / 2);
+    for (const QPoint corner : {QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x0, y1 - 1), QPoint(x1 - 1, y1 - 1)})
+        if (shadow.pixel(corner) != flat) return false;
+    const double kx = w / area.width(), ky = h / area.height();
+    auto toArea = [&](const QRect& r) {
+        return QRectF(area.left() + r.x() / kx, area.top() + r.y() / ky, r.width() / kx, r.height() / ky);
+    };
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QRect& src : {QRect(0, 0, w, y0), QRect(0, y1, w, h - y1), QRect(0, y0, x0, y1 - y0), QRect(x1, y0, w - x1, y1 - y0)})
+        p.drawImage(toArea(src), shadow, src);
+    p.fillRect(toArea(QRect(x0, y0, x1 - x0, y1 - y0)), QColor::fromRgba(qUnpremultiply(flat)));
+    return true;
 }
 
 double Image::Bucket(double scale) {

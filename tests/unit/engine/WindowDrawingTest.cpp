@@ -97,6 +97,34 @@ TEST_F(WindowDrawingTest, RingsAndRibbonsLookInTheWindowAsInAScreenshot) {
     }
 }
 
+TEST_F(WindowDrawingTest, ATurnedCardsShadowLooksInTheWindowAsInAScreenshot) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    // Cards of the sizes the game swings in, see-through as the game's are, at a few angles.
+    struct Case {
+        Vector2 size;
+        double radius, degrees;
+    };
+    for (const Case& c : {Case{{1000, 1500}, 56, -15}, Case{{1000, 700}, 56, 4}, Case{{400, 300}, 150, 33},
+                          Case{{600, 120}, 0, 90}}) {
+        SCOPED_TRACE(c.degrees);
+        Element* card = Box(Root(), "card", {0, 0}, c.size);
+        auto* image = card->AddComponent<Image>();
+        image->SetCornerRadius(c.radius);
+        image->SetColor(QColor(255, 255, 255, 245));
+        image->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+        card->SetRotationZ(c.degrees);
+        engine->Tick(1.0 / 60);
+        const QImage shot = engine->RenderToImage();
+        const QImage window = WindowDrawing(*engine);
+        EXPECT_LT(Differing(shot, window, 24), 40);
+        EXPECT_LT(Differing(shot, window, 3), 1000);
+        card->Destroy();
+        engine->Tick(1.0 / 60);
+    }
+}
+
 TEST_F(WindowDrawingTest, TheWindowStrokesEachRingLookOncePerSize) {
     const int before = Image::OutlinePicturesMade();
     // A size no other test draws: the pictures are shared by the whole process.
