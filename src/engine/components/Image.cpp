@@ -99,7 +99,10 @@ void Image::Paint(RenderContext& ctx) const {
         // While the size moves, a few sizes (whole 16 pixels) are blurred, stretched to fit.
         QSizeF px = rect.size() * s;
         if (moving) px = QSizeF(std::ceil(px.width() / 16) * 16, std::ceil(px.height() / 16) * 16);
-        const QImage shadow = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color);
+        // In the window a moving size takes the blur's coarse picture: making the full-sized one
+        // (a smooth scaling of it) costs a screen-sized card more than a frame.
+        const bool coarse = moving && ctx.snap;
+        const QImage shadow = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color, coarse);
         if (!shadow.isNull()) {
             const double pad = (std::lround(_shadow->blur * s) + 2) / s;
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
@@ -107,7 +110,7 @@ void Image::Paint(RenderContext& ctx) const {
             p.setOpacity(alpha);
             const QSizeF drawn = moving ? target.size() : QSizeF(shadow.width() / s, shadow.height() / s);
             const QRectF area(target.topLeft(), drawn);
-            if (!ctx.snap || p.deviceTransform().type() <= QTransform::TxScale ||
+            if (!ctx.snap || coarse || p.deviceTransform().type() <= QTransform::TxScale ||
                 !PaintTurnedShadow(p, area, shadow, int(std::lround(_shadow->blur * s)), radius * s))
                 BlitImage(p, area, shadow, ctx.snap);
             p.restore();

@@ -16,14 +16,16 @@ namespace {
 struct Key {
     int w, h, r, blur;
     QRgb color;
+    bool coarse;
     bool operator==(const Key& o) const {
-        return w == o.w && h == o.h && r == o.r && blur == o.blur && color == o.color;
+        return w == o.w && h == o.h && r == o.r && blur == o.blur && color == o.color && coarse == o.coarse;
     }
 };
 
 struct KeyHash {
     size_t operator()(const Key& k) const {
-        return ::qHash(k.w) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color);
+        return ::qHash(k.w) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color) ^
+               ::qHash(int(k.coarse) << 4);
     }
 };
 
@@ -85,11 +87,11 @@ void BoxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
 
 } // namespace
 
-QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
+QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color, bool coarse) {
     // Blurring is done at a quarter resolution: a soft shadow has no detail to lose.
     constexpr int DOWN = 4;
     const Key key{int(std::lround(size.width())), int(std::lround(size.height())), int(std::lround(radius)),
-                  int(std::lround(blur)), color.rgba()};
+                  int(std::lround(blur)), color.rgba(), coarse};
     if (key.w <= 0 || key.h <= 0) return {};
     auto& cache = Cache();
     if (const QImage* hit = cache.Find(key)) return *hit;
@@ -123,6 +125,7 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
             line[x] = qPremultiply(qRgba(red, green, blue, int(std::lround(a * 255))));
         }
     }
+    if (coarse) return cache.Insert(key, out);
     // Kept at full size: scaling it up on every draw would cost more than the memory.
     const QImage full = out.scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return cache.Insert(key, full);

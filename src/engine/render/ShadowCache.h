@@ -12,7 +12,9 @@ class ShadowCache {
 public:
     // A premultiplied image of the blurred shape in `color`, `blur` + 2 device pixels of
     // margin on every side around a `size` device-pixel shape with corner `radius`.
-    static QImage Get(QSizeF size, double radius, double blur, QColor color);
+    // With `coarse`, the blur's own quarter-resolution picture (the same margins, in quarter
+    // pixels), for drawing stretched: what a card whose size moves needs each frame.
+    static QImage Get(QSizeF size, double radius, double blur, QColor color, bool coarse = false);
     static void Clear();
 };
 

@@ -125,6 +125,27 @@ TEST_F(WindowDrawingTest, ATurnedCardsShadowLooksInTheWindowAsInAScreenshot) {
     }
 }
 
+TEST_F(WindowDrawingTest, AGrowingCardsShadowLooksInTheWindowAsInAScreenshot) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    Element* card = Box(Root(), "card", {0, 0}, {1000, 600});
+    auto* image = card->AddComponent<Image>();
+    image->SetCornerRadius(56);
+    image->SetColor(QColor(255, 255, 255, 245));
+    image->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+    Tw().SizeDelta(card, Vector2{1000, 1800}, 0.5).SetEase(Ease::Linear);
+    for (int frame = 1; frame <= 24; ++frame) {
+        engine->Tick(1.0 / 60);
+        if (frame % 4 != 0) continue;
+        SCOPED_TRACE(frame);
+        const QImage shot = engine->RenderToImage();
+        const QImage window = WindowDrawing(*engine);
+        EXPECT_LT(Differing(shot, window, 12), 40);
+        EXPECT_LT(Differing(shot, window, 3), 3000);
+    }
+}
+
 TEST_F(WindowDrawingTest, TheWindowStrokesEachRingLookOncePerSize) {
     const int before = Image::OutlinePicturesMade();
     // A size no other test draws: the pictures are shared by the whole process.
