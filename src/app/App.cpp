@@ -320,7 +320,12 @@ void App::WireServices(AppEnvironment& environment) {
     socket.managerFactory = std::move(environment.socketManagerFactory);
     socket.socketUrl = _settings.socketUrl;
     socket.socketPath = _settings.socketPath;
-    socket.seatSecret = _platform.device->SeatSecret();
+    // The id (in the query) and the secret go out only once they are kept.
+    socket.seatSecret = [device = _platform.device] {
+        if (!device) return std::string();
+        device->WaitKept();
+        return device->SeatSecret();
+    };
     _socketHandlerManager->SetServices(std::move(socket));
     StartupServices::Wire(*this);
 }

@@ -26,8 +26,11 @@ public:
     virtual std::string DeviceUniqueIdentifier() const = 0;
     // A random secret of this profile, created once and kept owner-only, that binds the player's
     // seat in a room to this device (sent in the socket handshake, never logged or shown).
-    // Empty when none could be kept.
+    // Empty when none could be kept. May wait for a new secret to be written.
     virtual std::string SeatSecret() const = 0;
+    // Waits until a new identifier and seat secret are on disk; called before either is sent
+    // anywhere. False when one could not be kept (logged).
+    virtual bool WaitKept() const = 0;
     // Human-readable operating system name and version, e.g. "Debian GNU/Linux 12 (bookworm)".
     virtual std::string OperatingSystem() const = 0;
     // The device's language as an ISO 639 code with an optional region ("nb-NO", "en-US", "fr").

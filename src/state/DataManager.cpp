@@ -249,6 +249,7 @@ void DataManager::ShareLogFile() {
     platform::ShareRequest request;
     request.files.push_back(_pathToLogFile);
     request.subject = "Share Log File";
+    _device.WaitKept();
     request.text = "Log file from device " + _device.DeviceUniqueIdentifier();
     _share->Share(request, [](platform::ShareResult result) {
         CustomLog::Log(TAG, std::string("log file share ") + platform::ToString(result));

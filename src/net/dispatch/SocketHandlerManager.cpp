@@ -116,7 +116,8 @@ socketio::ManagerOptions SocketHandlerManager::BuildOptions() const {
                      // Tells the server this client takes "hostChanged", so it may be handed the host role.
                      {QStringLiteral("features"), QStringLiteral("hostChanged")}};
     // Servers that do not know seat secrets ignore the auth payload.
-    if (!_services.seatSecret.empty()) options.auth = socketio::Json{{"seat", _services.seatSecret}};
+    const std::string seatSecret = _services.seatSecret ? _services.seatSecret() : std::string();
+    if (!seatSecret.empty()) options.auth = socketio::Json{{"seat", seatSecret}};
     options.log = [](socketio::LogLevel level, std::string_view message) { SocketWarnings().Write(level, message); };
     return options;
 }

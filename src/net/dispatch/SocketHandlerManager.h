@@ -60,8 +60,9 @@ public:
         std::string socketUrl;
         std::string socketPath = "/socket.io/";
         // This profile's seat secret, sent as the handshake auth {"seat": …} so the server binds
-        // the player's seat to this device; empty sends no auth. Never logged.
-        std::string seatSecret;
+        // the player's seat to this device; empty (or none) sends no auth. Never logged. Asked
+        // when a connection is built: it may wait for the device's identity to be on disk.
+        std::function<std::string()> seatSecret;
         // How long the first connection may keep failing under the loader before the player is
         // told and given the way out.
         int connectGiveUpMs = CONNECT_GIVE_UP_MS;

@@ -152,6 +152,7 @@ platform::HttpHandle ApiController::UploadImage(const std::string& apiBaseUrl, c
 ApiController::RequestParams ApiController::DeviceDetailsParams(const platform::IDevice& device, const std::string& lang,
                                                                 const std::string& pushToken) {
     RequestParams params = RequestParams::object();
+    device.WaitKept();
     params["device_id"] = device.DeviceUniqueIdentifier();
     params["device_type"] = device.Platform() == platform::RuntimePlatform::IPhone ? "ios" : "android";
     params["lang"] = lang;

@@ -9,6 +9,8 @@ class FakeDevice : public IDevice {
 public:
     std::string deviceId = "0f8fad5b-d9cb-469f-a165-70867728950e";
     std::string seatSecret = "fake-seat-secret-0123456789abcdef";
+    // How often someone waited for the identity files before sending them.
+    mutable int keptWaits = 0;
     std::string operatingSystem = "Test OS 1.0";
     std::string systemLanguage = "en-US";
     RuntimePlatform platform = RuntimePlatform::Other;
@@ -24,6 +26,10 @@ public:
 
     std::string DeviceUniqueIdentifier() const override { return deviceId; }
     std::string SeatSecret() const override { return seatSecret; }
+    bool WaitKept() const override {
+        ++keptWaits;
+        return true;
+    }
     std::string OperatingSystem() const override { return operatingSystem; }
     std::string SystemLanguage() const override { return systemLanguage; }
     RuntimePlatform Platform() const override { return platform; }

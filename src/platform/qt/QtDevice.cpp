@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
@@ -45,8 +44,51 @@ QtDevice::QtDevice(Options options) : _options(std::move(options)) {
     _dataPath = MakeFolder(_options.dataRoot, QStandardPaths::AppDataLocation, profile);
     _cachePath = MakeFolder(_options.cacheRoot, QStandardPaths::CacheLocation, profile);
     _configPath = MakeFolder(_options.configRoot, QStandardPaths::AppConfigLocation, profile);
-    _deviceId = LoadOrCreateDeviceId();
-    _seatSecret = LoadOrCreateSeatSecret();
+    _deviceId = LoadDeviceId();
+    _seatSecret = LoadSeatSecret();
+    KeepNewFiles();
+}
+
+QtDevice::~QtDevice() { WaitKept(); }
+
+void QtDevice::KeepNewFiles() {
+    std::vector<KeptFiles::File> files;
+    const QString folder = QString::fromStdString(_dataPath) + "/";
+    if (_deviceId.empty()) {
+        _deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        _newDeviceId = true;
+        files.push_back({folder + DEVICE_ID_FILE, QByteArray::fromStdString(_deviceId) + "\n"});
+    }
+    if (_seatSecret.empty()) {
+        QByteArray raw(32, '\0');
+        QRandomGenerator::system()->generate(raw.begin(), raw.end());
+        _seatSecret = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+        _newSeatSecret = true;
+        files.push_back({folder + SEAT_SECRET_FILE, QByteArray::fromStdString(_seatSecret) + "\n"});
+    }
+    if (!files.empty()) _newFiles = std::make_unique<KeptFiles>(std::move(files), _options.writeGate);
+}
+
+bool QtDevice::WaitKept() const {
+    if (!_newFiles) return true;
+    const std::vector<bool>& kept = _newFiles->Wait();
+    const bool idKept = !_newDeviceId || kept.front();
+    const bool secretKept = !_newSeatSecret || kept.back();
+    if (!_waited) {
+        _waited = true;
+        if (!idKept) qCWarning(lcDevice) << "cannot keep the device id; it will change next start";
+        // Without a kept secret the seat stays unbound, as with an older client.
+        if (!secretKept) qCWarning(lcDevice) << "cannot keep the seat secret; seats stay unbound";
+    }
+    return idKept && secretKept;
+}
+
+std::string QtDevice::SeatSecret() const {
+    if (_newSeatSecret) {
+        WaitKept();
+        if (!_newFiles->Wait().back()) return {};
+    }
+    return _seatSecret;
 }
 
 bool QtDevice::IsSeatSecret(const QByteArray& text) {
@@ -56,44 +98,27 @@ bool QtDevice::IsSeatSecret(const QByteArray& text) {
     });
 }
 
-std::string QtDevice::LoadOrCreateSeatSecret() const {
+std::string QtDevice::LoadSeatSecret() const {
     const QString path = QString::fromStdString(_dataPath) + "/" + SEAT_SECRET_FILE;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray stored = file.read(512).trimmed();
-        if (IsSeatSecret(stored)) {
-            OwnerOnly::Restrict(path);
-            return stored.toStdString();
-        }
-        qCWarning(lcDevice) << "seat secret file" << path << "is unreadable; making a new one";
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray stored = file.read(512).trimmed();
+    if (IsSeatSecret(stored)) {
+        OwnerOnly::Restrict(path);
+        return stored.toStdString();
     }
-    QByteArray raw(32, '\0');
-    QRandomGenerator::system()->generate(raw.begin(), raw.end());
-    const QByteArray secret = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(secret + "\n") < 0 || !out.commit()) {
-        // Without a kept secret the seat stays unbound, as with an older client.
-        qCWarning(lcDevice) << "cannot keep the seat secret in" << path << "; seats stay unbound";
-        return {};
-    }
-    OwnerOnly::Restrict(path);
-    return secret.toStdString();
+    qCWarning(lcDevice) << "seat secret file" << path << "is unreadable; making a new one";
+    return {};
 }
 
-std::string QtDevice::LoadOrCreateDeviceId() const {
+std::string QtDevice::LoadDeviceId() const {
     const QString path = QString::fromStdString(_dataPath) + "/" + DEVICE_ID_FILE;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QUuid stored = QUuid::fromString(QString::fromLatin1(file.read(64)).trimmed());
-        if (!stored.isNull()) return stored.toString(QUuid::WithoutBraces).toStdString();
-        qCWarning(lcDevice) << "device id file" << path << "holds no identifier; making a new one";
-    }
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(id.toLatin1() + "\n") < 0 || !out.commit())
-        qCWarning(lcDevice) << "cannot keep the device id in" << path << "; it will change next start";
-    else OwnerOnly::Restrict(path);
-    return id.toStdString();
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QUuid stored = QUuid::fromString(QString::fromLatin1(file.read(64)).trimmed());
+    if (!stored.isNull()) return stored.toString(QUuid::WithoutBraces).toStdString();
+    qCWarning(lcDevice) << "device id file" << path << "holds no identifier; making a new one";
+    return {};
 }
 
 std::string QtDevice::OperatingSystem() const {

@@ -2,9 +2,12 @@
 
 #include "platform/IDevice.h"
 
+#include "platform/qt/KeptFiles.h"
+
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -23,12 +26,20 @@ public:
         // Called when the keep-awake switch changes (the app may inhibit the screen saver);
         // without it the switch is only recorded.
         std::function<void(bool)> keepAwakeHook;
+        // Runs on the writer's thread before a new identity file replaces the old one; false
+        // fails it. Tests stand in a full disk or a crash with it.
+        KeptFiles::Gate writeGate;
     };
 
+    // A new profile's identifier and seat secret are made at once and written on a thread of
+    // their own (the first frame does not wait for the disk); the destructor waits for them.
     explicit QtDevice(Options options);
+    ~QtDevice() override;
 
     std::string DeviceUniqueIdentifier() const override { return _deviceId; }
-    std::string SeatSecret() const override { return _seatSecret; }
+    // Waits for a new secret to be on disk; empty when it could not be kept.
+    std::string SeatSecret() const override;
+    bool WaitKept() const override;
     std::string OperatingSystem() const override;
     std::string SystemLanguage() const override;
     RuntimePlatform Platform() const override { return RuntimePlatform::Other; }
@@ -53,14 +64,20 @@ public:
     static bool IsSeatSecret(const QByteArray& text);
 
 private:
-    std::string LoadOrCreateDeviceId() const;
-    std::string LoadOrCreateSeatSecret() const;
+    // Empty when a new one must be made.
+    std::string LoadDeviceId() const;
+    std::string LoadSeatSecret() const;
+    void KeepNewFiles();
 
     Options _options;
     std::string _dataPath, _cachePath, _configPath;
     std::string _deviceId;
     std::string _seatSecret;
     bool _keepScreenOn = false;
+    // Set while new files are written; which of them were made.
+    std::unique_ptr<KeptFiles> _newFiles;
+    bool _newDeviceId = false, _newSeatSecret = false;
+    mutable bool _waited = false;
 };
 
 } // namespace platform

@@ -570,6 +570,7 @@ void EnterPlayerView::DoUploadProfileImage(const std::string& imagePath, const Q
     if (DataManager::Instance) DataManager::Instance->RemovePFPFromDictionary(OwnPlayerID());
 
     const platform::Platform* p = Services();
+    if (p && p->device) p->device->WaitKept();
     const std::string deviceId = p && p->device ? p->device->DeviceUniqueIdentifier() : std::string();
     std::weak_ptr<void> alive = LifeToken();
     ApiController::GetInstance().UploadImage(

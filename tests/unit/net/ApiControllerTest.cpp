@@ -84,6 +84,7 @@ TEST_F(ApiControllerTest, JsonPostsCarryTheHeaderAndTheBodyInKeyOrder) {
     device.platform = platform::RuntimePlatform::Other;
     api().Post(ApiController::END_POINT_UPDATE_DEVICE_DETAILS,
                ApiController::DeviceDetailsParams(device, "nb", "tok-123"), Recorder());
+    EXPECT_EQ(device.keptWaits, 1) << "the id goes out only once it is on disk";
     ASSERT_EQ(http.Count(), 1u);
     const auto& sent = http.Last();
     EXPECT_EQ(sent.kind, FakeHttp::Kind::Send);

@@ -158,7 +158,7 @@ TEST_F(DispatchTest, SeatSecretTravelsAsHandshakeAuthOfEveryConnect) {
         SCOPED_TRACE(c.connect);
         engines.clear();
         SocketHandlerManager::Services services = MakeServices();
-        services.seatSecret = c.secret;
+        services.seatSecret = [s = c.secret] { return s; };
         shm.SetServices(services);
         shm.CreateRootSocket();
         data->SetRoomPin("ABC234");
