@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "engine/render/RenderMemory.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -32,6 +33,7 @@ static void RegisterScreens() {
 }
 
 int main(int argc, char** argv) {
+    engine::RenderMemory::ConfigureAllocator();
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
     // A QApplication, not a QGuiApplication: the desktop gallery picker is a file dialog.
     QApplication qtApp(argc, argv);

@@ -121,7 +121,7 @@ void BM_CardShadowMade(benchmark::State& state) {
     App();
     for (auto _ : state) {
         ShadowCache::Clear();
-        benchmark::DoNotOptimize(ShadowCache::Get(QSizeF(1200, 1900), 120, 99, QColor(0, 0, 0, 64)).constBits());
+        benchmark::DoNotOptimize(ShadowCache::GetWhole(QSizeF(1200, 1900), 120, 99, QColor(0, 0, 0, 64)).constBits());
     }
 }
 BENCHMARK(BM_CardShadowMade)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "engine/components/InputField.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Waits.h"
+#include "engine/render/RenderMemory.h"
 #include "platform/ILocalization.h"
 #include "platform/IPermissions.h"
 #include "platform/IPreferences.h"
@@ -515,6 +516,9 @@ AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
         out["firstPaint"] = {{"monotonicNs", at}, {"rss", stats.FirstPaintRssBytes()}};
     }
     if (reset.value_or(false)) stats.Reset();
+    const engine::RenderMemory::Bytes held = engine::RenderMemory::Held();
+    out["cacheBytes"] = {{"sprites", held.sprites}, {"shadows", held.shadows}, {"gradients", held.gradients},
+                         {"texts", held.texts},     {"masks", held.masks},     {"total", held.Total()}};
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {

@@ -198,7 +198,13 @@ void OnPictureAnswer(const std::pair<std::string, std::string>& key, unsigned ge
                                                    (decoded.error.empty() ? "not a picture" : decoded.error));
         return;
     }
-    const QImage drawable = decoded.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage picture = decoded.image;
+    if (picture.width() > Extensions::PICTURE_SIDE || picture.height() > Extensions::PICTURE_SIDE) {
+        const QSize fitted =
+            picture.size().scaled(Extensions::PICTURE_SIDE, Extensions::PICTURE_SIDE, Qt::KeepAspectRatio).expandedTo({1, 1});
+        picture = loader.images->Scaled(picture, fitted.width(), fitted.height());
+    }
+    const QImage drawable = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!DataManager::Instance) {
         // No table to keep it in: show it where it was asked for.
         for (const auto& weak : waiting) {

@@ -27,6 +27,10 @@ class Extensions {
 public:
     static constexpr const char* TAG = "[Extensions] ";
     static constexpr int READABLE_TEXTURE_SIZE = 512;
+    // A player's picture is kept at most this many pixels a side: about the largest it is
+    // drawn (the podium's winner, some 400 device pixels on a tall phone), where an upload may
+    // be 4096 a side (64 MB decoded, for every player of the room).
+    static constexpr int PICTURE_SIDE = 512;
 
     Extensions() = delete;
 

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Screen.h"
 #include "engine/render/FocusRing.h"
+#include "engine/render/RenderMemory.h"
 #include "engine/render/Renderer.h"
 
 #include <QElapsedTimer>
@@ -77,10 +78,18 @@ void Engine::Tick(double deltaTime) {
     _routines.RunPhase(FramePhase::EndOfFrame);
     SetPhase(FramePhase::Render);
     ComputeDamage();
-    if (!_frameDamage.isEmpty() && _renderRequest) _renderRequest();
+    if (!_frameDamage.isEmpty()) {
+        _drawnSinceTrim = true;
+        qint64 area = 0;
+        for (const QRect& r : _frameDamage) area += qint64(r.width()) * r.height();
+        if (2 * area >= qint64(Screen::Width()) * Screen::Height())
+            _trimAtFrame = _clock.FrameCount() + TRIM_FRAMES_AFTER_CHANGE;
+        if (_renderRequest) _renderRequest();
+    }
     SetPhase(FramePhase::Idle);
     FlushDestroyed();
     CompactRegistry();
+    if (_trimAtFrame != 0 && _clock.FrameCount() >= _trimAtFrame) TrimMemory();
     _stats.AddWork(work.nsecsElapsed() / 1e6);
 }
 
@@ -96,6 +105,13 @@ double Engine::NextFrameIn() const {
         if (d < next) next = std::max(0.0, d);
     }
     return next < NEVER ? next : NEVER;
+}
+
+void Engine::TrimMemory() {
+    _trimAtFrame = 0;
+    if (!_drawnSinceTrim) return;
+    _drawnSinceTrim = false;
+    RenderMemory::Trim();
 }
 
 void Engine::WakeClock() {

@@ -114,6 +114,12 @@ public:
     // out what to repaint, and the frame clock wakes for it.
     void RequestRender() { _dirtySeen = true; }
     const QRegion& FrameDamage() const { return _frameDamage; }
+    // Lets the renderer's memory go (RenderMemory::Trim) if anything was drawn since the last
+    // time: for quiet moments, such as the frame clock falling asleep. A frame also does it by
+    // itself a second after most of the screen changed (a view came), once that view's
+    // pictures are made.
+    void TrimMemory();
+    static constexpr int TRIM_FRAMES_AFTER_CHANGE = 60;
 
     // ---- Damage ------------------------------------------------------------------------------
     // Element::MarkDirty lands here: the element's last drawn area is damaged now, its new one
@@ -165,6 +171,8 @@ private:
     Rect _drawnViewport;
     QColor _drawnBackground;
     QRect _drawnRing;
+    bool _drawnSinceTrim = false;
+    std::uint64_t _trimAtFrame = 0; // 0: none due
     FramePhase _phase = FramePhase::Idle;
     int _iterating = 0;
     int _inputDepth = 0;

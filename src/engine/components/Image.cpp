@@ -39,11 +39,15 @@ struct GradientKeyHash {
     }
 };
 ImageCache<GradientKey, GradientKeyHash>& Gradients() {
-    static ImageCache<GradientKey, GradientKeyHash> cache(16 * 1024 * 1024);
+    static ImageCache<GradientKey, GradientKeyHash> cache(1024 * 1024);
     return cache;
 }
 
 } // namespace
+
+qsizetype Image::CachedGradientBytes() { return Gradients().Bytes(); }
+
+void Image::TrimGradients() { Gradients().Trim(); }
 
 void Image::SetFillAmount(double amount) {
     amount = std::clamp(amount, 0.0, 1.0);
@@ -100,19 +104,35 @@ void Image::Paint(RenderContext& ctx) const {
         QSizeF px = rect.size() * s;
         if (moving) px = QSizeF(std::ceil(px.width() / 16) * 16, std::ceil(px.height() / 16) * 16);
         // In the window a moving size takes the blur's coarse picture: making the full-sized one
-        // (a smooth scaling of it) costs a screen-sized card more than a frame.
+        // (a smooth scaling of it) costs a screen-sized card more than a frame. Moving elsewhere,
+        // or turned in the window, the whole picture (shared by every element of the size); at
+        // rest, copied from the compact one.
         const bool coarse = moving && ctx.snap;
-        const QImage shadow = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color, coarse);
-        if (!shadow.isNull()) {
+        const bool turned = ctx.snap && !moving && p.deviceTransform().type() > QTransform::TxScale;
+        if (coarse) {
+            _shadowWhole = ShadowCache::GetCoarse(px, radius * s, _shadow->blur * s, _shadow->color);
+            _shadowArt = {};
+        } else if (moving || turned) {
+            _shadowWhole = ShadowCache::GetWhole(px, radius * s, _shadow->blur * s, _shadow->color);
+            _shadowArt = {};
+        } else {
+            _shadowArt = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color);
+            _shadowWhole = QImage();
+        }
+        if (!_shadowArt.isNull() || !_shadowWhole.isNull()) {
             const double pad = (std::lround(_shadow->blur * s) + 2) / s;
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
             p.save();
             p.setOpacity(alpha);
-            const QSizeF drawn = moving ? target.size() : QSizeF(shadow.width() / s, shadow.height() / s);
-            const QRectF area(target.topLeft(), drawn);
-            if (!ctx.snap || coarse || p.deviceTransform().type() <= QTransform::TxScale ||
-                !PaintTurnedShadow(p, area, shadow, int(std::lround(_shadow->blur * s)), radius * s))
-                BlitImage(p, area, shadow, ctx.snap);
+            if (!_shadowWhole.isNull()) {
+                const QSizeF drawn = moving ? target.size() : QSizeF(_shadowWhole.width() / s, _shadowWhole.height() / s);
+                const QRectF area(target.topLeft(), drawn);
+                if (!turned || !PaintTurnedShadow(p, area, _shadowWhole, int(std::lround(_shadow->blur * s)), radius * s))
+                    BlitImage(p, area, _shadowWhole, ctx.snap);
+            } else {
+                BlitStretched(p, QRectF(target.topLeft(), QSizeF(_shadowArt.full.width() / s, _shadowArt.full.height() / s)),
+                              _shadowArt, ctx.snap);
+            }
             p.restore();
         }
     }
@@ -189,7 +209,8 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
         const QSize pixels(std::max(1, int(std::lround(target.width() * artScale))),
                            std::max(1, int(std::lround(target.height() * artScale))));
         const QColor tint(color.red(), color.green(), color.blue());
-        QImage art;
+        // Held while shown: the cache keeps what some element draws.
+        QImage& art = _art;
         if (_shape == ImageShape::Rect) {
             art = _sprite.Rasterize(pixels, tint);
         } else {
@@ -208,51 +229,12 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
     } else {
         p.setPen(Qt::NoPen);
         if (_gradient) {
-            // Drawn once per size into an image: a screen-sized gradient fill every frame is
-            // the most expensive thing on most screens.
-            const QColor top = MultiplyRgb(_gradient->top, color), bottom = MultiplyRgb(_gradient->bottom, color);
-            const QSize px(std::max(1, int(std::lround(rect.width() * ctx.pixelScale))),
-                           std::max(1, int(std::lround(rect.height() * ctx.pixelScale))));
-            const quint64 key = (quint64(top.rgba()) << 32) ^ quint64(bottom.rgba()) ^ (quint64(int(_shape)) << 61) ^
-                                (quint64(std::lround(_cornerRadius * 8)) << 40);
-            const GradientKey shared{top.rgba(), bottom.rgba(), int(_shape), _cornerRadius * px.width() / rect.width(),
-                                     px.width(), px.height()};
-            // In the window an opaque plain rectangle is drawn from its gradient's column alone.
-            if (ctx.snap && _shape == ImageShape::Rect && top.alpha() == 255 && bottom.alpha() == 255 &&
-                ctx.opacity * Tint().alphaF() >= 1.0 && px.width() > 1) {
-                GradientKey columnKey = shared;
-                columnKey.w = 1;
-                columnKey.radius = 0;
-                const QImage* column = Gradients().Find(columnKey);
-                const QImage made = column ? QImage() : GradientPicture({1, px.height()}, top, bottom, _shape, 0);
-                if (!column) column = &made;
-                p.setOpacity(1.0);
-                if (BlitRowsFromColumn(p, rect, *column, px, ctx.snap)) {
-                    if (!made.isNull()) Gradients().Insert(columnKey, made);
-                    p.restore();
-                    return;
-                }
-            }
-            if (_gradientImage.size() != px || _gradientKey != key) {
-                if (const QImage* hit = Gradients().Find(shared)) {
-                    _gradientImage = *hit;
-                    _gradientKey = key;
-                }
-            }
-            if (_gradientImage.size() != px || _gradientKey != key) {
-                const double s = px.width() / rect.width();
-                _gradientImage = Gradients().Insert(shared, GradientPicture(px, top, bottom, _shape, _cornerRadius * s));
-                _gradientKey = key;
-            }
-            p.setOpacity(ctx.opacity * Tint().alphaF());
-            BlitImage(p, rect, _gradientImage, ctx.snap);
-            p.restore();
-            return;
+            PaintGradient(ctx, rect);
         } else {
             p.setOpacity(1.0);
             p.setBrush(WithAlpha(color, ctx.opacity));
+            p.drawPath(shape);
         }
-        p.drawPath(shape);
     }
     p.restore();
 }
@@ -282,6 +264,54 @@ QImage Image::GradientPicture(QSize px, const QColor& top, const QColor& bottom,
         std::fill(row, row + px.width(), colour);
     }
     return out;
+}
+
+void Image::PaintGradient(RenderContext& ctx, const QRectF& rect) const {
+    QPainter& p = *ctx.painter;
+    const QColor color = EffectiveColor();
+    const QColor top = MultiplyRgb(_gradient->top, color), bottom = MultiplyRgb(_gradient->bottom, color);
+    const QSize px(std::max(1, int(std::lround(rect.width() * ctx.pixelScale))),
+                   std::max(1, int(std::lround(rect.height() * ctx.pixelScale))));
+    const double s = px.width() / rect.width();
+    p.setOpacity(ctx.opacity * Tint().alphaF());
+    // A plain rectangle's rows are each one colour: it keeps one column of them, not a picture
+    // of its size, when it is copied at whole pixels. In the window an opaque one is the column
+    // stretched across; otherwise (or large) it is copied row strip by row strip.
+    if (_shape == ImageShape::Rect && px.width() > 1 && BlitOrigin(p, rect, px, ctx.snap)) {
+        const bool stretch = ctx.snap && top.alpha() == 255 && bottom.alpha() == 255 && ctx.opacity * Tint().alphaF() >= 1.0;
+        if (stretch || qsizetype(px.width()) * px.height() * 4 >= ROWS_FROM_BYTES) {
+            const GradientKey columnKey{top.rgba(), bottom.rgba(), int(_shape), 0, 1, px.height()};
+            const QImage* column = Gradients().Find(columnKey);
+            if (!column) column = &Gradients().Insert(columnKey, GradientPicture({1, px.height()}, top, bottom, _shape, 0));
+            _gradientImage = QImage();
+            if (stretch) {
+                BlitRowsFromColumn(p, rect, *column, px, ctx.snap);
+                return;
+            }
+            StretchedImage rows;
+            rows.compact = *column;
+            rows.full = px;
+            rows.spanX = px.width();
+            BlitStretched(p, rect, rows, ctx.snap);
+            return;
+        }
+    }
+    // Drawn once per size into an image: a screen-sized gradient fill every frame is the most
+    // expensive thing on most screens.
+    const quint64 key = (quint64(top.rgba()) << 32) ^ quint64(bottom.rgba()) ^ (quint64(int(_shape)) << 61) ^
+                        (quint64(std::lround(_cornerRadius * 8)) << 40);
+    const GradientKey shared{top.rgba(), bottom.rgba(), int(_shape), _cornerRadius * s, px.width(), px.height()};
+    if (_gradientImage.size() != px || _gradientKey != key) {
+        if (const QImage* hit = Gradients().Find(shared)) {
+            _gradientImage = *hit;
+            _gradientKey = key;
+        }
+    }
+    if (_gradientImage.size() != px || _gradientKey != key) {
+        _gradientImage = Gradients().Insert(shared, GradientPicture(px, top, bottom, _shape, _cornerRadius * s));
+        _gradientKey = key;
+    }
+    BlitImage(p, rect, _gradientImage, ctx.snap);
 }
 
 void Image::PaintOutline(RenderContext& ctx, const QRectF& rect) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/components/Graphic.h"
+#include "engine/render/ImageBlit.h"
 #include "engine/render/Sprite.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ struct ImageGradient {
 class Image : public Graphic {
 public:
     const Sprite& GetSprite() const { return _sprite; }
-    void SetSprite(const Sprite& sprite) { if (!(sprite == _sprite)) { _sprite = sprite; MarkDirty(); } }
+    void SetSprite(const Sprite& sprite) { if (!(sprite == _sprite)) { _sprite = sprite; _art = QImage(); MarkDirty(); } }
     ImageShape Shape() const { return _shape; }
     void SetShape(ImageShape shape) { if (shape != _shape) { _shape = shape; MarkDirty(); } }
     double CornerRadius() const { return _cornerRadius; }
@@ -48,7 +49,7 @@ public:
     void SetOutline(double width, QColor color) { _outlineWidth = width; _outlineColor = color; MarkDirty(); }
     double OutlineWidth() const { return _outlineWidth; }
     QColor OutlineColor() const { return _outlineColor; }
-    void SetShadow(std::optional<ShadowStyle> shadow) { _shadow = shadow; MarkDirty(); }
+    void SetShadow(std::optional<ShadowStyle> shadow) { _shadow = shadow; _shadowArt = {}; _shadowWhole = QImage(); MarkDirty(); }
     const std::optional<ShadowStyle>& Shadow() const { return _shadow; }
 
     // Horizontal fill from the left, 0 to 1 (a progress bar drawn by one image).
@@ -67,11 +68,19 @@ public:
                                   double cornerRadiusPixels, bool fast = true);
     // How many ring pictures the window has stroked so far (they are shared by look and size).
     static int OutlinePicturesMade();
+    // Bytes the shared gradient pictures hold now.
+    static qsizetype CachedGradientBytes();
+    static void TrimGradients();
 
 protected:
     std::unique_ptr<Component> Clone() const override;
-    // A hidden image lets go of its gradient's picture (the shared cache may keep it).
-    void OnDisable() override { _gradientImage = QImage(); }
+    // A hidden image lets go of its pictures (the shared caches may keep them a while).
+    void OnDisable() override {
+        _gradientImage = QImage();
+        _art = QImage();
+        _shadowArt = {};
+        _shadowWhole = QImage();
+    }
 
 private:
     void PaintFill(RenderContext& context, const QRectF& rect, const QRectF& fillRect, const QPainterPath& shape,
@@ -88,6 +97,9 @@ private:
     // The ring drawn by an outline of `width` pixels inside a shape of `pixels`, with a pixel
     // of margin all round (what the window copies instead of stroking).
     static QImage OutlinePicture(QSize pixels, ImageShape shape, double cornerRadius, double width, QColor color);
+    void PaintGradient(RenderContext& context, const QRectF& rect) const;
+    // From this many bytes of picture, a rectangular gradient keeps one column of it.
+    static constexpr qsizetype ROWS_FROM_BYTES = 256 * 1024;
 
     Sprite _sprite;
     ImageShape _shape = ImageShape::Rect;
@@ -99,6 +111,9 @@ private:
     std::optional<ShadowStyle> _shadow;
     double _fillAmount = 1;
     mutable QImage _gradientImage;
+    mutable QImage _art;       // the sprite as last drawn, shared with the sprite cache
+    mutable StretchedImage _shadowArt; // the shadow as last drawn, shared with the shadow cache
+    mutable QImage _shadowWhole;       // while the size moves: the whole of it, to stretch
     mutable std::uint64_t _decidedFrame = 0;
     mutable bool _moving = false;
     mutable QSizeF _paintedPixels;

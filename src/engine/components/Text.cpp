@@ -69,7 +69,20 @@ double MaxLineWidth(const QTextLayout& layout) {
 
 } // namespace
 
+namespace {
+qsizetype g_pictureBytes = 0;
+} // namespace
+
 Text::Text() { SetRaycastTarget(false); }
+
+Text::~Text() { SetRaster(QImage()); }
+
+qsizetype Text::PictureBytes() { return g_pictureBytes; }
+
+void Text::SetRaster(QImage image) const {
+    g_pictureBytes += image.sizeInBytes() - _raster.sizeInBytes();
+    _raster = std::move(image);
+}
 
 void Text::SetText(const QString& text) {
     if (text == _text) return;
@@ -250,7 +263,13 @@ void Text::Paint(RenderContext& ctx) const {
         const double pad = l.fontSize * 0.3;
         const QRectF region(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad);
         if (_rasterGeneration != l.generation || _rasterScale != scale || _rasterColor != rgb || _rasterRegion != region) {
-            const QSize px(std::clamp(int(std::ceil(region.width() * scale)), 1, 4096),
+            // The picture ends a pad right of the lines' ink: a short word in a wide box keeps
+            // no empty pixels beyond it (the left edge stays, so the glyphs sit as before).
+            double inkRight = region.left();
+            for (int i = 0; i < l.layout->lineCount(); ++i)
+                inkRight = std::max(inkRight, origin.x() + l.layout->lineAt(i).naturalTextRect().right());
+            const double width = std::min(region.width(), inkRight + pad - region.left());
+            const QSize px(std::clamp(int(std::ceil(width * scale)), 1, 4096),
                            std::clamp(int(std::ceil(region.height() * scale)), 1, 4096));
             QImage img(px, QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);
@@ -261,7 +280,7 @@ void Text::Paint(RenderContext& ctx) const {
             r.setPen(QColor(rgb));
             l.layout->draw(&r, origin);
             r.end();
-            _raster = img;
+            SetRaster(std::move(img));
             _rasterGeneration = l.generation;
             _rasterScale = scale;
             _rasterColor = rgb;

@@ -24,6 +24,7 @@ enum class TextAnchor {
 class Text : public Graphic {
 public:
     Text();
+    ~Text() override;
 
     const QString& GetText() const { return _text; }
     void SetText(const QString& text);
@@ -60,7 +61,14 @@ public:
 protected:
     std::unique_ptr<Component> Clone() const override;
     // A hidden text lets go of its picture: a view not shown holds no pixels.
-    void OnDisable() override { _raster = QImage(); _rasterGeneration = 0; }
+    void OnDisable() override { SetRaster(QImage()); _rasterGeneration = 0; }
+
+public:
+    // Bytes the pictures of every text hold now.
+    static qsizetype PictureBytes();
+
+private:
+    void SetRaster(QImage image) const;
 
 private:
     struct Layout {

@@ -66,6 +66,7 @@ void FrameDriver::Schedule() {
 void FrameDriver::Sleep(double seconds) {
     if (!_sleeping) {
         _sleeping = true;
+        _trimWhenIdle = true;
         _engine.Clock().Sleep([this] { return _real.nsecsElapsed() / 1e9; });
     }
     const double now = _real.nsecsElapsed() / 1e9;
@@ -81,6 +82,11 @@ void FrameDriver::Sleep(double seconds) {
 
 void FrameDriver::OnAboutToBlock() {
     if (!_running || !_sleeping) return;
+    if (_trimWhenIdle) {
+        // Asleep, and the last frame's paint is done: a quiet moment to give memory back.
+        _trimWhenIdle = false;
+        _engine.TrimMemory();
+    }
     const double now = _real.nsecsElapsed() / 1e9;
     if (_wakeAt <= now) return; // a wake is already due
     // Something may have happened since we slept: input, a message, a timer's callback.

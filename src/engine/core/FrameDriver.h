@@ -42,6 +42,7 @@ private:
     QMetaObject::Connection _blockWatch;
     bool _running = false;
     bool _sleeping = false;
+    bool _trimWhenIdle = false; // fell asleep: memory is trimmed once the event loop is idle
     double _wakeAt = 0; // seconds on _real of the timed wake while sleeping
 };
 

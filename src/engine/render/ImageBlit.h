@@ -5,29 +5,37 @@
 #include <QPainter>
 #include <QRectF>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
-// Draws `image` into `target` (painter coordinates). When the painter only translates to the
-// device and the image is already at the target's device size, it is copied at a whole-pixel
-// position, which is many times faster than the filtered path a fractional position takes
-// (and that path fans out to threads for a tall image). The device's pixel ratio (a scaled
-// window) counts: the copy is made in device pixels. With `snap` (the window), a picture
-// drawn unrotated within a pixel of its size is copied too, at the nearest whole pixel.
-inline void BlitImage(QPainter& p, const QRectF& target, const QImage& image, bool snap = false) {
+// Where a picture of `size` device pixels drawn into `target` (painter coordinates) can be
+// copied, in device pixels: when the painter only translates to the device and the picture is
+// already at the target's device size (with `snap`, the window: unrotated and within a pixel
+// of its size), it is copied at a whole-pixel position. Null when it must be filtered.
+inline std::optional<QPoint> BlitOrigin(const QPainter& p, const QRectF& target, QSize size, bool snap) {
     const QTransform d = p.deviceTransform();
     const double tolerance = snap ? 1.0 : 0.01;
-    if (d.type() <= (snap ? QTransform::TxScale : QTransform::TxTranslate)) {
-        const QRectF dev = d.mapRect(target);
-        if (std::abs(dev.width() - image.width()) < tolerance && std::abs(dev.height() - image.height()) < tolerance) {
-            const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
-            p.save();
-            p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.drawImage(QPointF(double(std::lround(dev.x())), double(std::lround(dev.y()))), image);
-            p.restore();
-            return;
-        }
+    if (d.type() > (snap ? QTransform::TxScale : QTransform::TxTranslate)) return std::nullopt;
+    const QRectF dev = d.mapRect(target);
+    if (std::abs(dev.width() - size.width()) >= tolerance || std::abs(dev.height() - size.height()) >= tolerance)
+        return std::nullopt;
+    return QPoint(int(std::lround(dev.x())), int(std::lround(dev.y())));
+}
+
+// Draws `image` into `target` (painter coordinates). Copied where BlitOrigin allows, which is
+// many times faster than the filtered path a fractional position takes (and that path fans
+// out to threads for a tall image). The device's pixel ratio (a scaled window) counts: the
+// copy is made in device pixels.
+inline void BlitImage(QPainter& p, const QRectF& target, const QImage& image, bool snap = false) {
+    if (const std::optional<QPoint> at = BlitOrigin(p, target, image.size(), snap)) {
+        const double dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+        p.save();
+        p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QPointF(*at), image);
+        p.restore();
+        return;
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, image);
@@ -56,5 +64,29 @@ inline bool BlitRowsFromColumn(QPainter& p, const QRectF& target, const QImage& 
     p.restore();
     return true;
 }
+
+// A picture whose middle columns are all alike, and whose middle rows are (a soft shadow
+// under a card, a gradient down the screen), kept with one of each: columns [x0, x0 + spanX)
+// of the whole picture are the compact picture's column x0, rows [y0, y0 + spanY) its row y0.
+struct StretchedImage {
+    QImage compact;
+    QSize full;
+    int x0 = 0, spanX = 1;
+    int y0 = 0, spanY = 1;
+
+    // The whole picture kept with its repeated middle once (found exactly: no pixel changes).
+    static StretchedImage Compress(const QImage& whole);
+    // The whole picture again.
+    QImage Expand() const;
+    bool isNull() const { return compact.isNull(); }
+    // As a QImage, for ImageCache: the compact pixels' bytes, whether they are shared.
+    qsizetype sizeInBytes() const { return compact.sizeInBytes(); }
+    bool isDetached() const { return compact.isDetached(); }
+};
+
+// Draws the whole picture as BlitImage would: on the copying path, its rows are spread into a
+// strip a few rows high and copied strip by strip, only where the painter's clip reaches; on
+// the filtered path, the whole picture is made for the draw.
+void BlitStretched(QPainter& p, const QRectF& target, const StretchedImage& image, bool snap);
 
 } // namespace engine

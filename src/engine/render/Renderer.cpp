@@ -44,18 +44,20 @@ std::deque<MaskBuffers>& MaskPool() {
     static std::deque<MaskBuffers> pool;
     return pool;
 }
-QImage& Scratch(QImage& buffer, QImage& own, QSize size) {
+QImage& Scratch(QImage& buffer, QImage& own, QSize size, QImage::Format format) {
     if (buffer.width() >= size.width() && buffer.height() >= size.height()) return buffer;
     const QSize grown = size.expandedTo(buffer.size());
-    if (qsizetype(grown.width()) * grown.height() * 4 > MAX_POOLED) {
-        own = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const int bytesPerPixel = format == QImage::Format_Alpha8 ? 1 : 4;
+    if (qsizetype(grown.width()) * grown.height() * bytesPerPixel > MAX_POOLED) {
+        own = QImage(size, format);
         return own;
     }
-    buffer = QImage(grown, QImage::Format_ARGB32_Premultiplied);
+    buffer = QImage(grown, format);
     return buffer;
 }
 void ClearArea(QImage& image, QSize size) {
-    for (int y = 0; y < size.height(); ++y) std::memset(image.scanLine(y), 0, size_t(size.width()) * 4);
+    const size_t bytes = size_t(size.width()) * size_t(image.depth() / 8);
+    for (int y = 0; y < size.height(); ++y) std::memset(image.scanLine(y), 0, bytes);
 }
 
 // Device pixels of antialiasing that may fall outside an element's mapped extent.
@@ -87,7 +89,7 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
     if (int(pool.size()) <= pass.maskDepth) pool.resize(size_t(pass.maskDepth) + 1);
     const QSize size = bounds.size();
     QImage ownLayer, ownMask;
-    QImage& layer = Scratch(pool[size_t(pass.maskDepth)].layer, ownLayer, size);
+    QImage& layer = Scratch(pool[size_t(pass.maskDepth)].layer, ownLayer, size, QImage::Format_ARGB32_Premultiplied);
     ClearArea(layer, size);
     const QTransform shift = QTransform::fromTranslate(-bounds.x(), -bounds.y());
     {
@@ -102,7 +104,8 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
         inner.maskDepth = pass.maskDepth + 1;
         DrawChildren(inner, lp, e, world, rect, opacity);
 
-        QImage& mask = Scratch(pool[size_t(pass.maskDepth)].mask, ownMask, size);
+        // Only its coverage counts: a byte a pixel.
+        QImage& mask = Scratch(pool[size_t(pass.maskDepth)].mask, ownMask, size, QImage::Format_Alpha8);
         ClearArea(mask, size);
         {
             QPainter mp(&mask);
@@ -279,6 +282,14 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
     FocusRing::Paint(engine, p, pass.worldToDevice, pass.base);
     p.restore();
 }
+
+qsizetype Renderer::PooledMaskBytes() {
+    qsizetype bytes = 0;
+    for (const MaskBuffers& b : MaskPool()) bytes += b.layer.sizeInBytes() + b.mask.sizeInBytes();
+    return bytes;
+}
+
+void Renderer::ReleasePooledMasks() { MaskPool().clear(); }
 
 QImage Renderer::RenderToImage(Engine& engine) {
     QImage image(Screen::Width(), Screen::Height(), QImage::Format_ARGB32_Premultiplied);

@@ -29,10 +29,15 @@ struct KeyHash {
     }
 };
 
-// A card whose size is tweened makes a new shadow every frame: those go first.
-constexpr qsizetype MAX_BYTES = 8 * 1024 * 1024;
-ImageCache<Key, KeyHash>& Cache() {
-    static ImageCache<Key, KeyHash> cache(MAX_BYTES);
+ImageCache<Key, KeyHash, StretchedImage>& Cache() {
+    static ImageCache<Key, KeyHash, StretchedImage> cache(ShadowCache::CACHE_BUDGET);
+    return cache;
+}
+
+// Whole pictures of the shadows elements draw stretched while their size moves: a few sizes
+// on the way, shared by every element of the size (a grid of tiles popping in).
+ImageCache<Key, KeyHash>& Wholes() {
+    static ImageCache<Key, KeyHash> cache(ShadowCache::CACHE_BUDGET);
     return cache;
 }
 
@@ -87,24 +92,21 @@ void BoxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
 
 } // namespace
 
-QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color, bool coarse) {
-    // Blurring is done at a quarter resolution: a soft shadow has no detail to lose.
-    constexpr int DOWN = 4;
-    const Key key{int(std::lround(size.width())), int(std::lround(size.height())), int(std::lround(radius)),
-                  int(std::lround(blur)), color.rgba(), coarse};
-    if (key.w <= 0 || key.h <= 0) return {};
-    auto& cache = Cache();
-    if (const QImage* hit = cache.Find(key)) return *hit;
+namespace {
 
+// The blur's own quarter-resolution picture: `blur` + 2 device pixels of margin (in quarter
+// pixels) around the shape.
+QImage Blurred(const Key& key, double blur, QColor color) {
+    // Blurring is done at a quarter resolution: a soft shadow has no detail to lose.
     const int pad = key.blur + 2;
-    const int w = std::max(1, (key.w + 2 * pad) / DOWN);
-    const int h = std::max(1, (key.h + 2 * pad) / DOWN);
+    const int w = std::max(1, (key.w + 2 * pad) / ShadowCache::DOWN);
+    const int h = std::max(1, (key.h + 2 * pad) / ShadowCache::DOWN);
     QImage shape(w, h, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
         QPainter p(&shape);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1.0 / DOWN, 1.0 / DOWN);
+        p.scale(1.0 / ShadowCache::DOWN, 1.0 / ShadowCache::DOWN);
         QPainterPath path;
         path.addRoundedRect(QRectF(pad, pad, key.w, key.h), key.r, key.r);
         p.fillPath(path, Qt::black);
@@ -114,7 +116,7 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color, b
         const QRgb* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
         for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = float(qAlpha(line[x])) / 255.f;
     }
-    BoxBlurAlpha(alpha, w, h, std::max(1, int(std::lround(blur / 2.0 / DOWN))));
+    BoxBlurAlpha(alpha, w, h, std::max(1, int(std::lround(blur / 2.0 / ShadowCache::DOWN))));
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     const float opacity = float(color.alphaF());
     const int red = color.red(), green = color.green(), blue = color.blue();
@@ -125,12 +127,52 @@ QImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color, b
             line[x] = qPremultiply(qRgba(red, green, blue, int(std::lround(a * 255))));
         }
     }
-    if (coarse) return cache.Insert(key, out);
-    // Kept at full size: scaling it up on every draw would cost more than the memory.
-    const QImage full = out.scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return cache.Insert(key, full);
+    return out;
 }
 
-void ShadowCache::Clear() { Cache().Clear(); }
+Key MakeKey(QSizeF size, double radius, double blur, QColor color, bool coarse) {
+    return Key{int(std::lround(size.width())), int(std::lround(size.height())), int(std::lround(radius)),
+               int(std::lround(blur)), color.rgba(), coarse};
+}
+
+} // namespace
+
+StretchedImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
+    const Key key = MakeKey(size, radius, blur, color, false);
+    if (key.w <= 0 || key.h <= 0) return {};
+    auto& cache = Cache();
+    if (const StretchedImage* hit = cache.Find(key)) return *hit;
+    const int pad = key.blur + 2;
+    // Kept at full size: scaling it up on every draw would cost more than the memory.
+    const QImage full = Blurred(key, blur, color).scaled(key.w + 2 * pad, key.h + 2 * pad, Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation);
+    return cache.Insert(key, StretchedImage::Compress(full));
+}
+
+QImage ShadowCache::GetWhole(QSizeF size, double radius, double blur, QColor color) {
+    const Key key = MakeKey(size, radius, blur, color, false);
+    if (key.w <= 0 || key.h <= 0) return {};
+    if (const QImage* hit = Wholes().Find(key)) return *hit;
+    return Wholes().Insert(key, Get(size, radius, blur, color).Expand());
+}
+
+QImage ShadowCache::GetCoarse(QSizeF size, double radius, double blur, QColor color) {
+    const Key key = MakeKey(size, radius, blur, color, true);
+    if (key.w <= 0 || key.h <= 0) return {};
+    if (const QImage* hit = Wholes().Find(key)) return *hit;
+    return Wholes().Insert(key, Blurred(key, blur, color));
+}
+
+void ShadowCache::Clear() {
+    Cache().Clear();
+    Wholes().Clear();
+}
+
+qsizetype ShadowCache::CachedBytes() { return Cache().Bytes() + Wholes().Bytes(); }
+
+void ShadowCache::Trim() {
+    Cache().Trim();
+    Wholes().Trim();
+}
 
 } // namespace engine

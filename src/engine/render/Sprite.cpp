@@ -47,10 +47,7 @@ struct Sprite::Data {
     QImage image;
     QSizeF natural;
 
-    ~Data() {
-        const void* self = this;
-        Rasters().EraseIf([self](const RasterKey& k) { return k.art == self; });
-    }
+    ~Data();
 };
 
 namespace {
@@ -63,9 +60,19 @@ std::unordered_map<QString, std::weak_ptr<Sprite::Data>>& Parsed() {
 
 } // namespace
 
+Sprite::Data::~Data() {
+    const void* self = this;
+    Rasters().EraseIf([self](const RasterKey& k) { return k.art == self; });
+    // The entry may already belong to a newer load of the same file.
+    auto& parsed = Parsed();
+    if (auto it = parsed.find(key); it != parsed.end() && it->second.expired()) parsed.erase(it);
+}
+
 int Sprite::ParseCount() { return g_parses; }
 
 qsizetype Sprite::CachedBytes() { return Rasters().Bytes(); }
+
+void Sprite::TrimCache() { Rasters().Trim(); }
 
 Sprite Sprite::Load(const QString& name) {
     const QString svg = Assets::Path(QStringLiteral("sprites/%1.svg").arg(name));
@@ -120,11 +127,22 @@ Sprite Sprite::FromSvgData(const QByteArray& svg, const QString& key) {
 
 Sprite Sprite::FromImage(const QImage& image) {
     if (image.isNull()) return {};
+    // A player's picture shown in many places is one art: its sizes are rasterised once.
+    const QString key = QStringLiteral("image:%1").arg(image.cacheKey());
+    auto& parsed = Parsed();
+    if (auto it = parsed.find(key); it != parsed.end()) {
+        if (auto held = it->second.lock()) {
+            Sprite s;
+            s._data = std::move(held);
+            return s;
+        }
+    }
     Sprite s;
     s._data = std::make_shared<Data>();
     s._data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     s._data->natural = image.size();
-    s._data->key = QStringLiteral("image:%1").arg(image.cacheKey());
+    s._data->key = key;
+    parsed[key] = s._data;
     return s;
 }
 

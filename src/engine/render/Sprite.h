@@ -11,9 +11,9 @@
 namespace engine {
 
 // A picture to draw in an Image: an SVG drawn by us (rasterised by QtSvg per size and cached)
-// or a decoded raster (a player's picture). Cheap to copy: copies share the art. A file is
-// parsed once while anything holds it, however many elements load it; the rasterised sizes of
-// every sprite share one cache with a memory budget.
+// or a decoded raster (a player's picture). Cheap to copy: copies share the art. A file (or a
+// picture) is parsed once while anything holds it, however many elements load it; the
+// rasterised sizes of every sprite share one cache.
 class Sprite {
 public:
     Sprite() = default;
@@ -39,9 +39,11 @@ public:
 
     // SVG files and data parsed since start (a test sees each asset parsed once).
     static int ParseCount();
-    // Bytes the rasterised sizes hold now, and the budget they stay within.
+    // Bytes the rasterised sizes hold now. Those an element still draws stay; of the rest, the
+    // most recently used are kept up to CACHE_BUDGET (TrimCache lets the others go).
     static qsizetype CachedBytes();
-    static constexpr qsizetype CACHE_BUDGET = 24 * 1024 * 1024;
+    static constexpr qsizetype CACHE_BUDGET = 2 * 1024 * 1024;
+    static void TrimCache();
 
     struct Data; // the parsed art, shared by copies and by loads of the same file
 

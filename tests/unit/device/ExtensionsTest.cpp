@@ -245,6 +245,25 @@ TEST_F(AvatarTest, AnAddressIsFetchedOnceAndTheTableServesEveryLaterCall) {
     EXPECT_TRUE(second->Enabled());
 }
 
+// An upload larger than any place draws it is kept at the largest size drawn, its shape kept.
+TEST_F(AvatarTest, ALargePictureIsKeptAtTheSizeItIsDrawn) {
+    struct Case {
+        QSize sent, kept;
+    };
+    for (const Case& c : {Case{{2048, 1024}, {512, 256}}, Case{{600, 4000}, {76, 512}}, Case{{512, 512}, {512, 512}},
+                          Case{{300, 200}, {300, 200}}}) {
+        engine::Image* image = NewImage("imgLarge");
+        const std::string id = "p" + std::to_string(c.sent.width()) + "x" + std::to_string(c.sent.height());
+        Extensions::LoadAvatar(image, url + "&" + id, id, &placeholder);
+        fake.http.RespondLast(200, Png(c.sent.width(), c.sent.height(), Qt::darkCyan));
+        EXPECT_EQ(Shown(image), QSizeF(c.kept)) << c.sent.width() << "x" << c.sent.height();
+        const QImage* kept = data->GetPFPFromDictionary(id);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->size(), c.kept);
+        EXPECT_EQ(kept->pixelColor(kept->width() / 2, kept->height() / 2), QColor(Qt::darkCyan));
+    }
+}
+
 TEST_F(AvatarTest, TwoCallsBeforeTheAnswerShareOneDownload) {
     engine::Image* a = NewImage("imgA");
     engine::Image* b = NewImage("imgB");
