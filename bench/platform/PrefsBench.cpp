@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 
@@ -43,38 +45,37 @@ void Fill(platform::QtPreferences& prefs) {
     prefs.Save();
 }
 
-// One Set as a screen makes it (the PIN typed, a toggle), then the rest of the turn.
-void BM_SetThenTurn(benchmark::State& state) {
+// Each iteration makes its Sets, then lets the event loop finish the turn (which hands them to
+// the writer). Sets arriving faster than the disk writes go out together: `writes` per turn.
+void SetsThenTurn(benchmark::State& state, const std::function<void(platform::QtPreferences&, int)>& set) {
     App();
     auto dir = Folder();
     platform::QtPreferences prefs((dir->path() + "/preferences.ini").toStdString());
     Fill(prefs);
     int n = 0;
     for (auto _ : state) {
-        prefs.SetString("PREF_GAME_PIN", std::to_string(100000 + (n++ % 900000)));
+        set(prefs, n++);
         QCoreApplication::processEvents();
     }
     prefs.Save();
-    // Sets arriving faster than the disk writes go out together.
     state.counters["writes"] = benchmark::Counter(prefs.Writes(), benchmark::Counter::kAvgIterations);
+}
+
+// One Set as a screen makes it (the PIN typed, a toggle), then the rest of the turn.
+void BM_SetThenTurn(benchmark::State& state) {
+    SetsThenTurn(state, [](platform::QtPreferences& prefs, int n) {
+        prefs.SetString("PREF_GAME_PIN", std::to_string(100000 + (n % 900000)));
+    });
 }
 BENCHMARK(BM_SetThenTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // What the start-up writes in one go: vibration allowed, language, push token.
 void BM_StartupBurstThenTurn(benchmark::State& state) {
-    App();
-    auto dir = Folder();
-    platform::QtPreferences prefs((dir->path() + "/preferences.ini").toStdString());
-    Fill(prefs);
-    int n = 0;
-    for (auto _ : state) {
+    SetsThenTurn(state, [](platform::QtPreferences& prefs, int n) {
         prefs.SetInt("PREF_VIBRATION_ALLOWED", 1);
         prefs.SetString("PREF_LANG_APP", (n & 1) ? "de" : "fi");
-        prefs.SetString("PREF_PUSH_TOKEN", std::string(64, char('a' + n++ % 26)));
-        QCoreApplication::processEvents();
-    }
-    prefs.Save();
-    state.counters["writes"] = benchmark::Counter(prefs.Writes(), benchmark::Counter::kAvgIterations);
+        prefs.SetString("PREF_PUSH_TOKEN", std::string(64, char('a' + n % 26)));
+    });
 }
 BENCHMARK(BM_StartupBurstThenTurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
