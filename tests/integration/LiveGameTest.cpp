@@ -138,6 +138,8 @@ TEST(LiveGame, ServerRestartMidQuestionPutsThePlayerBackIntoTheSameQuestion) {
     data.AddPlayer(data.GetCurrentPlayerID(), "Host", "");
     shm.CreateRootSocket();
     ASSERT_TRUE(RunUntil([&] { return !shm.CurrentSID().empty(); }, 30000)) << server.Log().toStdString();
+    // connectData is its own packet after the namespace's connect; it may come in a later read.
+    EXPECT_TRUE(RunUntil([&] { return game.GetMinPlayers() != 0; }, 20000)) << "no connectData";
     EXPECT_EQ(game.GetMinPlayers(), 3) << "connectData";
     data.SetHostID(data.GetCurrentPlayerID());
     game.EmitSocketEvent(EmitType::createBattle, SocketPayloads::CreateBattle("Host", "", "en", "mild", "friends"));
