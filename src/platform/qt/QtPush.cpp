@@ -53,11 +53,12 @@ std::optional<std::string> QtPush::LoadOrCreateToken() {
     QRandomGenerator::system()->generate(raw.begin(), raw.end());
     const QByteArray token = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(token + "\n") < 0 || !out.commit()) {
+    // Owner-only before the rename: the token is never readable by others, not for a moment.
+    if (!out.open(QIODevice::WriteOnly) || out.write(token + "\n") < 0 ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.commit()) {
         qCWarning(lcPush) << "cannot keep the push token in" << path;
         return std::nullopt;
     }
-    OwnerOnly::Restrict(path);
     qCInfo(lcPush) << "made a new push token for this profile";
     return _token = token.toStdString();
 }

@@ -1,10 +1,13 @@
 #include "platform/qt/QtAnalytics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 using platform::AnalyticsEvent;
 using platform::QtAnalytics;
@@ -29,6 +32,7 @@ TEST(QtAnalyticsTest, EachEventIsOneJsonLineWithItsValuesInOrder) {
                        .AddText("GameTheme", "7")
                        .AddNumber("NumberOfQuestionsPlayed", 3));
     analytics.Send(AnalyticsEvent("Odd").AddNumber("half", 0.5).AddText("quote", "a\"b\nc"));
+    ASSERT_TRUE(analytics.WaitWritten(std::chrono::seconds(10)));
 
     const auto lines = Lines(QString::fromStdString(analytics.Path()));
     ASSERT_EQ(lines.size(), 3u);
@@ -54,6 +58,7 @@ TEST(QtAnalyticsTest, AppendsToWhatIsThereAndRotatesABigFile) {
         f.write(R"({"event":"old"})");
     }
     analytics.Send(AnalyticsEvent("Game Complete"));
+    ASSERT_TRUE(analytics.WaitWritten(std::chrono::seconds(10)));
     auto lines = Lines(path);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(lines[1])["event"], "Game Complete");
@@ -64,10 +69,55 @@ TEST(QtAnalyticsTest, AppendsToWhatIsThereAndRotatesABigFile) {
         f.write(QByteArray(QtAnalytics::MAX_FILE_BYTES + 1, 'x'));
     }
     analytics.Send(AnalyticsEvent("After"));
+    ASSERT_TRUE(analytics.WaitWritten(std::chrono::seconds(10)));
     lines = Lines(path);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(lines[0])["event"], "After");
     EXPECT_TRUE(QFile::exists(path + ".1"));
+}
+
+// Events sent faster than the disk takes them are appended together, in the order sent; the
+// ones still waiting when the game quits are written before it ends.
+TEST(QtAnalyticsTest, EventsSentInABurstLandInOrderAndQuittingWritesTheRest) {
+    QTemporaryDir dir;
+    QString path;
+    {
+        QtAnalytics analytics(dir.path().toStdString());
+        path = QString::fromStdString(analytics.Path());
+        for (int i = 0; i < 200; ++i) analytics.Send(AnalyticsEvent("E").AddNumber("i", i));
+    }
+    const auto lines = Lines(path);
+    ASSERT_EQ(lines.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(nlohmann::json::parse(lines[size_t(i)])["values"]["i"], i) << i;
+}
+
+// The file is the player's alone from its first byte, whatever the umask says.
+TEST(QtAnalyticsTest, TheFileIsOwnerOnlyUnderAnOpenUmask) {
+    QTemporaryDir dir;
+    const mode_t before = umask(022);
+    QtAnalytics analytics(dir.path().toStdString());
+    analytics.Send(AnalyticsEvent("Game Enter"));
+    const bool written = analytics.WaitWritten(std::chrono::seconds(10));
+    umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(analytics.Path())),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+// A folder that cannot take the file fails the write with a log line; nothing hangs, and the
+// next event is tried again.
+TEST(QtAnalyticsTest, AFolderThatCannotTakeTheFileFailsTheWriteAndTheNextOneTriesAgain) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/gone";
+    QtAnalytics analytics(folder.toStdString());
+    analytics.Send(AnalyticsEvent("Lost"));
+    EXPECT_FALSE(analytics.WaitWritten(std::chrono::seconds(10)));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    analytics.Send(AnalyticsEvent("Kept"));
+    ASSERT_TRUE(analytics.WaitWritten(std::chrono::seconds(10)));
+    const auto lines = Lines(QString::fromStdString(analytics.Path()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["event"], "Kept");
 }
 
 } // namespace
