@@ -92,7 +92,12 @@ protected:
 
 // --- The reader itself: each broken file must be reported, not half-read. ---
 
-struct BadTableCase { const char* name; const char* text; const char* problem; };
+struct BadTableCase {
+    const char* name;
+    const char* text;
+    const char* problem;
+    friend void PrintTo(const BadTableCase& c, std::ostream* os) { *os << c.name; }
+};
 
 class TableReader : public ::testing::TestWithParam<BadTableCase> {};
 

@@ -100,6 +100,7 @@ struct ResultCase {
     std::optional<QString> selfVote;
     std::string subject; // "" is the own id
     int voterTiles;
+    friend void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ExposedResultTest : public ExposedTest, public ::testing::WithParamInterface<ResultCase> {};
