@@ -5,6 +5,7 @@
 //   bare_qt_window [WxH]   prints {"firstFrame":true,"monotonicNs":NS,"rss":BYTES,"peakRss":BYTES}
 //                          and exits; monotonicNs: the end of the first paint on the system's
 //                          monotonic clock (the one Node's process.hrtime reads)
+//   BARE_QT_HOLD=1         stays open after that line, so its mappings can be read (libmaps.js)
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -42,7 +43,7 @@ protected:
         std::printf("{\"firstFrame\":true,\"monotonicNs\":%lld,\"rss\":%ld,\"peakRss\":%ld}\n", at,
                     StatusKb("VmRSS:") * 1024, StatusKb("VmHWM:") * 1024);
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, [] { QGuiApplication::quit(); });
+        if (!qEnvironmentVariableIsSet("BARE_QT_HOLD")) QTimer::singleShot(0, qApp, [] { QGuiApplication::quit(); });
     }
 
 private:

@@ -8,12 +8,15 @@
 //      to CPUS (default two cores): automation `stats` frame figures for each question (votes
 //      coming in, the result; the battle's voters flying to their candidates) and the whole game.
 //   node bench/app/frames.js WHOVOTE_BIN [CPUS] [IDLE_SECONDS]
+// With WHOVOTE_BENCH_SMAPS=FILE the client's resident bytes by mapping at the game's end go to
+// FILE as JSON (libmaps.js shows them beside the bare window's).
 const path = require('node:path');
 const fs = require('node:fs');
 const os = require('node:os');
 const { execFileSync } = require('node:child_process');
 const { startServer, startClient, until } = require('../../tests/e2e/harness');
 const { botAvatar } = require('../../server/src/avatar.js');
+const { residentByMapping } = require('./smaps');
 
 const [bin, cpusArg, idleArg] = process.argv.slice(2);
 if (!bin) {
@@ -124,6 +127,9 @@ async function game(server) {
   console.log(`all of it: ${total.paints} paints, ${total.slow} over 16.7 ms (${total.paints ? ((100 * total.slow) / total.paints).toFixed(2) : '-'} %), ` +
     `${total.frozen} over 700 ms, longest ${total.max.toFixed(1)} ms, ${total.idlePaints} idle paints`);
   const s = await c.cmd('stats');
+  if (process.env.WHOVOTE_BENCH_SMAPS) {
+    fs.writeFileSync(process.env.WHOVOTE_BENCH_SMAPS, JSON.stringify(Object.fromEntries(residentByMapping(c.proc.pid))));
+  }
   console.log(`resident memory at the end: ${(s.rss / 1048576).toFixed(1)} MiB (peak ${(s.peakRss / 1048576).toFixed(1)} MiB)`);
   await c.quit().catch(() => {});
 }

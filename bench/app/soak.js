@@ -20,6 +20,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const { startServer, startClient, until } = require('../../tests/e2e/harness');
 const { botAvatar } = require('../../server/src/avatar.js');
+const { residentByMapping } = require('./smaps');
 
 const [bin, durationArg, outFile] = process.argv.slice(2);
 if (!bin || !durationArg) {
@@ -42,23 +43,10 @@ function status(pid) {
   return out;
 }
 
-// Resident bytes by kind of mapping: the heap, anonymous maps (glibc arenas, big images),
-// shared memory (the X backing store), and files by name.
+// The largest kinds of mapping: the heap, anonymous maps (glibc arenas, big images), shared
+// memory (the X backing store), and files by name.
 function mappings(pid) {
-  const kinds = new Map();
-  let name = '';
-  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
-    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
-    if (head) {
-      const n = head[1];
-      name = n === '' ? '[anon]' : n.startsWith('/') ? path.basename(n) : n;
-      if (/^\/(SYSV|dev\/shm|memfd)/.test(n) || n.includes('(deleted)')) name = `[shm] ${path.basename(n)}`;
-      continue;
-    }
-    const rss = /^Rss:\s+(\d+) kB/.exec(line);
-    if (rss) kinds.set(name, (kinds.get(name) || 0) + Number(rss[1]) * 1024);
-  }
-  return [...kinds].sort((a, b) => b[1] - a[1]).slice(0, 8);
+  return [...residentByMapping(pid)].sort((a, b) => b[1] - a[1]).slice(0, 8);
 }
 
 // Least-squares slope of y over x.

@@ -1,50 +1,35 @@
 #include "platform/qt/QtReachability.h"
 
+#include "platform/qt/NetlinkWatch.h"
 #include "platform/qt/PlatformLog.h"
 
-#include <QNetworkInformation>
 #include <QNetworkInterface>
 
 namespace platform {
 
-namespace {
-std::optional<bool> FromBackend() {
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info) return std::nullopt;
-    switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Online: return true;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site: return false;
-    case QNetworkInformation::Reachability::Unknown: break;
-    }
-    return std::nullopt;
-}
-} // namespace
-
 QtReachability::QtReachability(Options options) : _options(std::move(options)) {
     if (!_options.scanner) _options.scanner = &QtReachability::ScanInterfaces;
-    if (!_options.backendLater) LoadBackend();
-    _system = _backend ? FromBackend().value_or(AnyUsable(_options.scanner())) : AnyUsable(_options.scanner());
-    // The backend may still answer Unknown (no service running): the scan covers that, so the
-    // timer runs in both cases.
+    _system = AnyUsable(_options.scanner());
     _timer.setInterval(_options.scanIntervalMs);
     QObject::connect(&_timer, &QTimer::timeout, &_context, [this] { Recheck(); });
-    _timer.start();
+    if (!_options.backendLater) LoadBackend();
+    // Until the kernel tells of changes (or where it cannot), the scan runs on a timer.
+    if (!UsesSystemBackend()) _timer.start();
 }
 
 void QtReachability::LoadBackend() {
     if (_backendTried) return;
     _backendTried = true;
-    if (_options.useSystemBackend && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        _backend = true;
-        qCInfo(lcReach) << "using the" << QNetworkInformation::instance()->backendName() << "backend";
-        QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, &_context,
-                         [this] { Recheck(); });
-    } else {
-        qCInfo(lcReach) << "no network information backend; scanning interfaces every"
-                        << _options.scanIntervalMs << "ms";
+    if (_options.useSystemBackend) {
+        _watch = std::make_unique<NetlinkWatch>([this] { Recheck(); }, _options.watchFd);
+        if (_watch->IsWatching()) {
+            qCInfo(lcReach) << "watching the kernel's network changes";
+            _timer.stop();
+            return;
+        }
+        _watch.reset();
     }
+    qCInfo(lcReach) << "no network change watch; scanning interfaces every" << _options.scanIntervalMs << "ms";
 }
 
 void QtReachability::StartSystemBackend() {
@@ -53,7 +38,12 @@ void QtReachability::StartSystemBackend() {
     Recheck();
 }
 
-QtReachability::~QtReachability() { _timer.stop(); }
+bool QtReachability::UsesSystemBackend() const { return _watch && _watch->IsWatching(); }
+
+QtReachability::~QtReachability() {
+    _timer.stop();
+    _watch.reset();
+}
 
 bool QtReachability::AnyUsable(const std::vector<InterfaceState>& interfaces) {
     for (const auto& i : interfaces)
@@ -72,8 +62,9 @@ std::vector<QtReachability::InterfaceState> QtReachability::ScanInterfaces() {
 }
 
 void QtReachability::Recheck() {
-    std::optional<bool> answer = _backend ? FromBackend() : std::nullopt;
-    SetSystem(answer.value_or(AnyUsable(_options.scanner())));
+    // A watch that gave up leaves the timer to it.
+    if (_watch && !_watch->IsWatching() && !_timer.isActive()) _timer.start();
+    SetSystem(AnyUsable(_options.scanner()));
 }
 
 void QtReachability::SetSystem(bool reachable) {

@@ -5,14 +5,19 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
 
-// Reachability from QNetworkInformation when a backend loads and knows the answer; otherwise a
-// scan of the network interfaces (any that is up, running and not loopback counts), re-checked
-// on a timer. Loading the backend (a plugin, a few milliseconds) may wait: with `backendLater`
-// the scan answers until StartSystemBackend() is called (the app does it after its first frame).
+class NetlinkWatch;
+
+// Reachability from a scan of the network interfaces (any that is up, running and not loopback
+// counts), looked at again whenever the kernel tells of a change (NetlinkWatch), so a still
+// screen costs nothing; where it cannot tell (no netlink), re-checked on a timer. No
+// QNetworkInformation: its plugins bring GLib's GIO and NetworkManager's D-Bus client into the
+// process. With `backendLater` the timer runs until StartSystemBackend() is called (the app
+// does it after its first frame).
 class QtReachability : public IReachability {
 public:
     struct InterfaceState {
@@ -26,6 +31,7 @@ public:
         bool useSystemBackend = true;
         bool backendLater = false;
         int scanIntervalMs = 2000;
+        int watchFd = -1;  // a socket to watch instead of the kernel's (tests); the watch closes it
         Scanner scanner; // empty: QNetworkInterface::allInterfaces()
     };
 
@@ -41,7 +47,9 @@ public:
     void Recheck();
     // Loads the system backend if it is wanted and not loaded yet, then rechecks.
     void StartSystemBackend();
-    bool UsesSystemBackend() const { return _backend; }
+    // Whether the kernel's changes are watched (no timer then).
+    bool UsesSystemBackend() const;
+    bool Polls() const { return _timer.isActive(); }
 
     static bool AnyUsable(const std::vector<InterfaceState>& interfaces);
     static std::vector<InterfaceState> ScanInterfaces();
@@ -51,7 +59,7 @@ private:
     void LoadBackend();
 
     Options _options;
-    bool _backend = false;
+    std::unique_ptr<NetlinkWatch> _watch;
     bool _backendTried = false;
     bool _system = false;
     std::optional<bool> _override;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 using platform::QtReachability;
 using Iface = QtReachability::InterfaceState;
 
@@ -90,6 +93,79 @@ TEST_F(QtReachabilityTest, TheTimerRechecks) {
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !r.IsInternetReachable(); }, 5000));
 }
 
+// The kernel's change messages stand in as datagrams on a socket pair: the watch reads them,
+// the scan is asked again, and no timer runs meanwhile.
+class QtReachabilityWatchTest : public QtReachabilityTest {
+protected:
+    std::unique_ptr<QtReachability> MakeWatched(bool later) {
+        int pair[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+        kernel = pair[1];
+        QtReachability::Options o;
+        o.backendLater = later;
+        o.watchFd = pair[0];
+        o.scanIntervalMs = 3600 * 1000;
+        o.scanner = [this] { ++scans; return interfaces; };
+        auto r = std::make_unique<QtReachability>(o);
+        sub = r->OnReachabilityChanged().Subscribe([this](bool v) { events.push_back(v); });
+        return r;
+    }
+    void Tell(int messages = 1) {
+        for (int i = 0; i < messages; ++i) ASSERT_EQ(::send(kernel, "x", 1, 0), 1);
+    }
+    void TearDown() override {
+        if (kernel >= 0) ::close(kernel);
+    }
+    int kernel = -1;
+    int scans = 0;
+};
+
+TEST_F(QtReachabilityWatchTest, AChangeTheKernelTellsOfIsSeenWithoutPolling) {
+    auto r = MakeWatched(false);
+    EXPECT_TRUE(r->UsesSystemBackend());
+    EXPECT_FALSE(r->Polls());
+    EXPECT_TRUE(r->IsInternetReachable());
+
+    interfaces = {{true, false, false}};  // the cable pulled
+    Tell();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !r->IsInternetReachable(); }, 5000));
+    EXPECT_EQ(events, (std::vector<bool>{false}));
+
+    // A burst (the link and its addresses) read in one go is one look at the interfaces.
+    interfaces = {{true, true, false}};
+    const int before = scans;
+    Tell(5);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return r->IsInternetReachable(); }, 5000));
+    EXPECT_EQ(scans - before, 1);
+    EXPECT_EQ(events, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(r->Polls());
+}
+
+TEST_F(QtReachabilityWatchTest, TheTimerRunsUntilTheWatchStartsLater) {
+    auto r = MakeWatched(true);
+    EXPECT_FALSE(r->UsesSystemBackend());
+    EXPECT_TRUE(r->Polls());
+    r->StartSystemBackend();
+    EXPECT_TRUE(r->UsesSystemBackend());
+    EXPECT_FALSE(r->Polls());
+    interfaces = {};
+    Tell();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !r->IsInternetReachable(); }, 5000));
+}
+
+TEST_F(QtReachabilityWatchTest, AWatchThatGoesAwayLeavesItToTheTimer) {
+    auto r = MakeWatched(false);
+    ASSERT_FALSE(r->Polls());
+    ::close(kernel);
+    kernel = -1;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return r->Polls(); }, 5000));
+    EXPECT_FALSE(r->UsesSystemBackend());
+    // The scan still answers when asked.
+    interfaces = {};
+    r->Recheck();
+    EXPECT_FALSE(r->IsInternetReachable());
+}
+
 TEST_F(QtReachabilityTest, RealScanSeesTheLoopbackAndIgnoresIt) {
     const auto found = QtReachability::ScanInterfaces();
     ASSERT_FALSE(found.empty());
@@ -104,12 +180,16 @@ TEST_F(QtReachabilityTest, RealScanSeesTheLoopbackAndIgnoresIt) {
 
 namespace {
 
-// Whatever this machine offers: with a backend its answer is used, without one the scan's.
-TEST(QtReachabilitySystem, BackendOrScanAnswers) {
+// On this machine: the kernel's changes are watched (Linux has netlink), nothing polls, and
+// the answer is the scan's.
+TEST(QtReachabilitySystem, TheKernelIsWatchedAndTheScanAnswers) {
     testsupport::EnsureQtApp();
     QtReachability::Options o;
     QtReachability r(o);
-    if (r.UsesSystemBackend()) GTEST_SKIP() << "network information backend loaded; its answer is the system's";
+#ifdef __linux__
+    EXPECT_TRUE(r.UsesSystemBackend());
+#endif
+    EXPECT_NE(r.UsesSystemBackend(), r.Polls());
     EXPECT_EQ(r.IsInternetReachable(), QtReachability::AnyUsable(QtReachability::ScanInterfaces()));
 }
 
