@@ -2,7 +2,7 @@
 #include "app/CommandLine.h"
 #include "engine/render/RenderMemory.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 
@@ -35,18 +35,19 @@ static void RegisterScreens() {
 int main(int argc, char** argv) {
     engine::RenderMemory::ConfigureAllocator();
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
-    // A QApplication, not a QGuiApplication: the desktop gallery picker is a file dialog.
-    QApplication qtApp(argc, argv);
+    // No QApplication: nothing here is a widget (the gallery's file dialog runs in its own
+    // process), and Qt Widgets would cost its pages in every game.
+    QGuiApplication qtApp(argc, argv);
     // The name the per-profile folders (QStandardPaths) are made from.
-    QApplication::setApplicationName(QStringLiteral("whovote"));
+    QGuiApplication::setApplicationName(QStringLiteral("whovote"));
     // No display name: Qt would add it to every window title ("Whovote — alice — Whovote").
-    QApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
+    QGuiApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
     // The desktop entry it was started from (its icon in the task bar on Wayland). The mark is
     // set by the App once its first frame is drawn.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.whovote.Whovote"));
 
     CommandLine commandLine;
-    const auto options = commandLine.Parse(QApplication::arguments());
+    const auto options = commandLine.Parse(QGuiApplication::arguments());
     if (!options) return 2;
 
     RegisterScreens();
@@ -64,5 +65,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<automation::StdioAutomation> automation;
     if (options->automation) automation = automation::StdioAutomation::Start(app);
 #endif
-    return QApplication::exec();
+    return QGuiApplication::exec();
 }

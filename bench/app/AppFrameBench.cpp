@@ -21,7 +21,7 @@
 #include "end/EndViews.h"
 #endif
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QApplication qtApp(qtArgc, argv);
-    QApplication::setApplicationName(QStringLiteral("whovote-bench"));
+    QGuiApplication qtApp(qtArgc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("whovote-bench"));
     RegisterScreens();
 
     for (const QString& view : DebugScenes::ViewNames()) {

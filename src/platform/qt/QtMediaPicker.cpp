@@ -4,13 +4,16 @@
 #include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
-#include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
+
+#ifndef WHOVOTE_MODULE_DIR
+#define WHOVOTE_MODULE_DIR ""
+#endif
 
 namespace platform {
 
@@ -89,29 +92,56 @@ Permission QtMediaPicker::PickImageFromGallery(PickCallback done, const std::str
         });
         return permission;
     }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        answerNothing("the gallery dialog needs a widgets application: nothing picked");
-        return permission;
-    }
-    auto* dialog = new QFileDialog(nullptr, QString::fromStdString(title),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   QString::fromStdString(FilterFor(mimeType)));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto answered = std::make_shared<bool>(false);
-    auto shared = std::make_shared<PickCallback>(std::move(done));
-    QObject::connect(dialog, &QFileDialog::fileSelected, &_context, [shared, answered](const QString& file) {
-        if (*answered) return;
-        *answered = true;
-        if (*shared) (*shared)(file.toStdString());
-    });
-    QObject::connect(dialog, &QDialog::finished, &_context, [shared, answered](int) {
-        if (*answered) return;
-        *answered = true;
-        if (*shared) (*shared)(std::nullopt);
-    });
-    dialog->open();
+    RunPicker(title, FilterFor(mimeType), std::move(done));
     return permission;
+}
+
+std::string QtMediaPicker::DefaultPickerProgram() {
+    const QByteArray env = qgetenv("WHOVOTE_PICKER");
+    if (!env.isEmpty()) return env.toStdString();
+    const QString name = QStringLiteral("/whovote-picker");
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + name;
+        if (QFileInfo::exists(beside)) return beside.toStdString();
+    }
+    return (QString::fromUtf8(WHOVOTE_MODULE_DIR) + name).toStdString();
+}
+
+void QtMediaPicker::RunPicker(const std::string& title, const std::string& filter, PickCallback done) {
+    const QString program = QString::fromStdString(_options.pickerProgram.empty() ? DefaultPickerProgram()
+                                                                                  : _options.pickerProgram);
+    auto* process = new QProcess(&_context);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    auto shared = std::make_shared<PickCallback>(std::move(done));
+    auto answered = std::make_shared<bool>(false);
+    // One answer per pick, on a later turn, whichever of the process's signals comes first.
+    auto answer = [this, shared, answered, process](std::optional<std::string> path) {
+        if (*answered) return;
+        *answered = true;
+        process->deleteLater();
+        Later(&_context, [shared, path = std::move(path)] { if (*shared) (*shared)(path); });
+    };
+    QObject::connect(process, &QProcess::errorOccurred, &_context, [answer, process, program](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        qCWarning(lcPicker) << "the gallery dialog" << program << "cannot start:" << process->errorString()
+                            << "- nothing picked";
+        answer(std::nullopt);
+    });
+    QObject::connect(process, &QProcess::finished, &_context, [answer, process](int code, QProcess::ExitStatus status) {
+        QString file = QString::fromUtf8(process->readAllStandardOutput());
+        if (file.endsWith(QLatin1Char('\n'))) file.chop(1);
+        if (status != QProcess::NormalExit || code != 0 || file.isEmpty() || file.contains(QLatin1Char('\n'))) {
+            if (status != QProcess::NormalExit || code != 0)
+                qCWarning(lcPicker) << "the gallery dialog ended with" << (status == QProcess::NormalExit ? code : -1)
+                                    << "- nothing picked";
+            else qCInfo(lcPicker) << "gallery dialog: nothing picked";
+            answer(std::nullopt);
+            return;
+        }
+        answer(file.toStdString());
+    });
+    process->start(program, {QString::fromStdString(title), QString::fromStdString(filter),
+                             QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)});
 }
 
 ICameraBackend* QtMediaPicker::Camera() const { return _options.camera ? _options.camera() : nullptr; }

@@ -13,14 +13,16 @@
 
 namespace platform {
 
-// Gallery: a native file dialog for images (needs the QApplication of QtWidgets; without it
-// the pick answers nothing, logged). Camera: the media module's (QtMultimedia's default camera),
+// Gallery: a file dialog for images, shown by the picker program (whovote-picker, beside the
+// executable or in the module folder; its own process, so the game never loads Qt Widgets);
+// a picker that cannot start answers nothing, logged. Camera: the media module's (QtMultimedia's default camera),
 // one still saved as JPEG into the cache folder; "no camera" when the system lists none or the
 // module is missing. App settings: opens the
 // folder of the settings file. Queued answers (automation) replace the dialog and the camera.
 class QtMediaPicker : public IMediaPicker {
 public:
-    // Shows a file dialog and answers with the chosen file or nullopt; the default is QFileDialog.
+    // Shows a file dialog and answers with the chosen file or nullopt; the default runs the
+    // picker program.
     using FileDialog = std::function<void(const std::string& title, const std::string& filter, PickCallback done)>;
 
     struct Options {
@@ -28,7 +30,8 @@ public:
         std::string cacheFolder;             // camera pictures go here
         std::string settingsFolder;          // opened by OpenSettings
         UrlOpener opener;
-        FileDialog fileDialog;               // empty: QFileDialog
+        FileDialog fileDialog;               // empty: the picker program
+        std::string pickerProgram;           // empty: DefaultPickerProgram()
         bool allowDialogs = true;            // false (automation): only queued answers pick
         int captureTimeoutMs = 15000;
         // The camera backend, asked for when a camera is needed (it may load the media module);
@@ -50,10 +53,13 @@ public:
 
     // "image/*" → "Images (*.png *.jpg ...)", for the dialog.
     static std::string FilterFor(const std::string& mimeType);
+    // WHOVOTE_PICKER if set, else whovote-picker beside the executable, else in the module folder.
+    static std::string DefaultPickerProgram();
 
 private:
     bool TakeQueued(PickSource source, PickCallback& done);
     void StartCapture(PickCallback done, PreferredCamera camera, int maxSize);
+    void RunPicker(const std::string& title, const std::string& filter, PickCallback done);
 
     Options _options;
     QObject _context;

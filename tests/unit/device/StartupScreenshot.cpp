@@ -12,7 +12,7 @@
 #include "engine/core/Element.h"
 #include "platform/ILocalization.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -35,9 +35,9 @@ bool ShowsUpdatePopup(App& app) {
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
-    QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Whovote"));
-    QApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
+    QGuiApplication qtApp(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Whovote"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(WHOVOTE_VERSION));
 
     const QString out = qEnvironmentVariable("WHOVOTE_SHOT_OUT");
     const bool openLanguagePopup = qEnvironmentVariableIntValue("WHOVOTE_SHOT_LANGUAGE_POPUP") == 1;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
 
     CommandLine commandLine;
-    QStringList arguments = QApplication::arguments();
+    QStringList arguments = QGuiApplication::arguments();
     if (!arguments.contains(QStringLiteral("--headless"))) arguments << QStringLiteral("--headless");
     const auto options = commandLine.Parse(arguments);
     if (!options) return 2;
@@ -76,16 +76,16 @@ int main(int argc, char** argv) {
         // Let the arrival animations finish before the picture is taken.
         if (reachedAt >= 0 && clock.elapsed() - reachedAt > 1500) {
             code = app.SaveScreenshot(out, 0.0) ? 0 : 1;
-            QApplication::quit();
+            QGuiApplication::quit();
         } else if (reachedAt < 0 && clock.elapsed() > timeoutMs) {
             std::fprintf(stderr, "startup_screenshot: \"%s\" not reached in %d ms (current view %s, popup %s)\n",
                          qPrintable(expect), timeoutMs, qPrintable(app.GetViewManager().CurrentViewName()),
                          app.GetCommonView().IsInfoPopupVisible() ? "shown" : "none");
             app.SaveScreenshot(out, 0.0);
-            QApplication::quit();
+            QGuiApplication::quit();
         }
     });
     poll.start(50);
-    QApplication::exec();
+    QGuiApplication::exec();
     return code;
 }

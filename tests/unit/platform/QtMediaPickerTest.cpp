@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 using platform::Permission;
 using platform::PermissionKind;
 using platform::PickSource;
@@ -19,7 +23,7 @@ Answer PathAnswer(const char* path) { return Answer{std::in_place, path}; }
 class QtMediaPickerTest : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::EnsureQtApp(); }
-    QtMediaPicker Make(bool dialogs, QtMediaPicker::FileDialog dialog = {}) {
+    QtMediaPicker Make(bool dialogs, QtMediaPicker::FileDialog dialog = {}, std::string program = {}) {
         QtMediaPicker::Options o;
         o.permissions = &permissions;
         o.cacheFolder = "/tmp";
@@ -30,6 +34,7 @@ protected:
         };
         o.allowDialogs = dialogs;
         o.fileDialog = std::move(dialog);
+        o.pickerProgram = std::move(program);
         return QtMediaPicker(o);
     }
     // Waits for the pick's answer; nullopt inside: cancelled / nothing.
@@ -108,6 +113,58 @@ TEST_F(QtMediaPickerTest, GalleryUsesTheGivenDialogWithAnImageFilter) {
     EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery),
               PathAnswer("/home/p/Pictures/me.jpg"));
     EXPECT_NE(filter.find("*.png"), std::string::npos);
+}
+
+// The gallery's dialog is a program of its own: what it prints is the pick.
+struct PickerCase {
+    const char* what;
+    const char* script;  // the program's body (sh); null: no such program
+    std::optional<std::string> picked;
+    friend void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class PickerProgram : public QtMediaPickerTest, public ::testing::WithParamInterface<PickerCase> {};
+
+TEST_P(PickerProgram, WhatItPrintsIsThePick) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("picker"));
+    if (GetParam().script) {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\n") + GetParam().script + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QtMediaPicker picker = Make(true, {}, program.toStdString());
+    EXPECT_EQ(Pick(picker, Permission::Granted, PickSource::Gallery), Answer(std::in_place, GetParam().picked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickerProgram,
+    ::testing::Values(
+        PickerCase{"a chosen file, spaces and all", "printf '%s\\n' '/home/p/Pictures/me and mum \xc3\xa9.jpg'",
+                   "/home/p/Pictures/me and mum \xc3\xa9.jpg"},
+        PickerCase{"the image filter is its second argument", "printf '%s\\n' \"$2\"",
+                   QtMediaPicker::FilterFor("image/*")},
+        PickerCase{"cancelled: nothing printed", "exit 0", std::nullopt},
+        PickerCase{"failed: what it printed is not taken", "echo /tmp/half.png; exit 3", std::nullopt},
+        PickerCase{"killed", "kill -9 $$", std::nullopt},
+        PickerCase{"more than one line is not a file", "printf '/tmp/a.png\\n/tmp/b.png\\n'", std::nullopt},
+        PickerCase{"missing program", nullptr, std::nullopt}));
+
+// The real picker program opens its dialog and answers with the file chosen in it.
+TEST_F(QtMediaPickerTest, ThePickerProgramsDialogAnswers) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("me.png"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not really a png");
+    f.close();
+    qputenv("WHOVOTE_PICKER_SELECT", file.toUtf8());
+    QtMediaPicker picker = Make(true, {}, WHOVOTE_PICKER_FILE);
+    const Answer got = Pick(picker, Permission::Granted, PickSource::Gallery);
+    qunsetenv("WHOVOTE_PICKER_SELECT");
+    EXPECT_EQ(got, PathAnswer(file.toUtf8().constData()));
 }
 
 TEST_F(QtMediaPickerTest, SettingsOpenerOpensTheConfigFolder) {

@@ -17,7 +17,7 @@
 #include "setup/entry/widgets/OnlyPlayerProfile.h"
 #include "setup/entry/widgets/PlayerPillData.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <cstdio>
 
@@ -67,7 +67,7 @@ void WidgetsScene(engine::Element* canvas, const QString& name) {
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
-    QApplication qtApp(argc, argv);
+    QGuiApplication qtApp(argc, argv);
     const QString out = qEnvironmentVariable("WHOVOTE_SHOT_OUT");
     const QString scene = qEnvironmentVariable("WHOVOTE_SHOT_SCENE", QStringLiteral("entry"));
     const QString name = qEnvironmentVariable("WHOVOTE_SHOT_NAME");
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     RegisterEntryViews();
     CommandLine commandLine;
-    QStringList arguments = QApplication::arguments();
+    QStringList arguments = QGuiApplication::arguments();
     if (!arguments.contains(QStringLiteral("--headless"))) arguments << QStringLiteral("--headless");
     const auto options = commandLine.Parse(arguments);
     if (!options) return 2;

@@ -18,7 +18,7 @@
 #include "state/GameManager.h"
 #include "state/ports/IPopups.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 
@@ -40,8 +40,8 @@ void AddOthers(App& app, int count) {
 
 int main(int argc, char** argv) {
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
-    QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("whovote"));
+    QGuiApplication qtApp(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("whovote"));
 
     const QString out = qEnvironmentVariable("WHOVOTE_SHOT_OUT");
     const QString scene = qEnvironmentVariable("WHOVOTE_SHOT_SCENE", QStringLiteral("pin-join"));
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CommandLine commandLine;
-    QStringList arguments = QApplication::arguments();
+    QStringList arguments = QGuiApplication::arguments();
     if (!arguments.contains(QStringLiteral("--headless"))) arguments << QStringLiteral("--headless");
     auto options = commandLine.Parse(arguments);
     if (!options) return 2;
