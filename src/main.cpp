@@ -35,6 +35,9 @@ static void RegisterScreens() {
 int main(int argc, char** argv) {
     engine::RenderMemory::ConfigureAllocator();
     if (!CommandLine::PrepareEnvironment(argc, argv)) return 1;
+    // The few patterns checked (command line, links, language codes) are short: the regular
+    // expression compiler's JIT would only add its pages to every game.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) qputenv("QT_ENABLE_REGEXP_JIT", "0");
     // No QApplication: nothing here is a widget (the gallery's file dialog runs in its own
     // process), and Qt Widgets would cost its pages in every game.
     QGuiApplication qtApp(argc, argv);
