@@ -9,10 +9,11 @@ namespace platform {
 
 QtReachability::QtReachability(Options options) : _options(std::move(options)) {
     if (!_options.scanner) _options.scanner = &QtReachability::ScanInterfaces;
-    _system = AnyUsable(_options.scanner());
     _timer.setInterval(_options.scanIntervalMs);
     QObject::connect(&_timer, &QTimer::timeout, &_context, [this] { Recheck(); });
+    // The watch opens before the first scan, so no change falls between the two.
     if (!_options.backendLater) LoadBackend();
+    _system = AnyUsable(_options.scanner());
     // Until the kernel tells of changes (or where it cannot), the scan runs on a timer.
     if (!UsesSystemBackend()) _timer.start();
 }
