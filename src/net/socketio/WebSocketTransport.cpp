@@ -14,20 +14,10 @@ namespace {
 // How long a graceful close may take before the socket is simply dropped.
 constexpr int CLOSE_GRACE_MS = 2000;
 // Reads go straight into the frame reader, up to this much at a time, and at most this many
-// times in a row before the event loop gets a turn.
+// times in a row before the event loop gets a turn. When a stream of frames is read, and when
+// a read waits for more, is the ReadPacer's call.
 constexpr qint64 READ_CHUNK = 64 * 1024;
 constexpr int READ_ROUNDS = 4;
-// A flood: data came again and again (FLOOD_STREAK times in a row) within STREAM_GAP of a
-// read that drained the socket, and we sent nothing meanwhile. Read at once, each read would
-// cost a wakeup, a syscall and a TCP ACK for a frame or two; letting the bytes pile up for up
-// to COALESCE_NS (half a frame at 60 Hz) makes one read take hundreds of frames. The wait ends
-// early, checked every millisecond, once the bytes stop growing: the end of a burst is not held
-// back. Replies to our own emits (acks), sporadic events and a few events back to back are
-// read at once.
-constexpr qint64 STREAM_GAP_NS = 200 * 1000;
-constexpr int FLOOD_STREAK = 4;
-constexpr qint64 COALESCE_NS = 8 * 1000 * 1000;
-constexpr int COALESCE_CHECK_MS = 1;
 
 std::string RandomKey() {
     quint32 raw[4];
@@ -41,6 +31,7 @@ WebSocketTransport::WebSocketTransport(const EngineConfig& config, Callbacks cal
     _readTimer->setSingleShot(true);
     _readTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(_readTimer, &QTimer::timeout, this, [this] { OnReadTimer(); });
+    _clock.start();
 }
 
 WebSocketTransport::~WebSocketTransport() {
@@ -108,7 +99,7 @@ void WebSocketTransport::Flush() {
     if (_out.empty() || !_socket || _phase == Phase::Connecting) return;
     _socket->write(_out.data(), static_cast<qint64>(_out.size()));
     _out.clear();
-    _wroteSinceRead = true;
+    _pacer.Wrote();
     // A read put off for a flood is done now, so that the answer to this is read when it comes.
     if (_readTimer->isActive()) _readTimer->start(0);
     // Out now rather than on the next turn of the event loop: acks wait on this.
@@ -120,13 +111,9 @@ void WebSocketTransport::OnReadyRead() {
     if (_phase == Phase::Upgrading && !ReadHandshake()) return;
     if (_phase != Phase::Open && _phase != Phase::Closing) return;
     if (_readTimer->isActive()) return;
-    const bool quick = !_secure && _phase == Phase::Open && !_wroteSinceRead && _sinceRead.isValid() &&
-                       _sinceRead.nsecsElapsed() < STREAM_GAP_NS;
-    _quickReads = quick ? _quickReads + 1 : 0;
-    if (_quickReads >= FLOOD_STREAK) {
-        _waiting.start();
-        _waitingFor = _socket->bytesAvailable();
-        _readTimer->start(COALESCE_CHECK_MS);
+    // Over TLS Qt's socket has read the bytes already: nothing to gain by waiting.
+    if (!_secure && _phase == Phase::Open && _pacer.WaitBeforeRead(_clock.nsecsElapsed())) {
+        _readTimer->start(_pacer.BeginWait(_clock.nsecsElapsed(), _socket->bytesAvailable()));
         return;
     }
     ReadAvailable();
@@ -134,11 +121,9 @@ void WebSocketTransport::OnReadyRead() {
 
 void WebSocketTransport::OnReadTimer() {
     if (!_socket) return;
-    if (!_wroteSinceRead && _phase == Phase::Open && _waiting.nsecsElapsed() < COALESCE_NS) {
-        const qint64 now = _socket->bytesAvailable();
-        if (now > _waitingFor) {
-            _waitingFor = now;
-            _readTimer->start(COALESCE_CHECK_MS);
+    if (_phase == Phase::Open) {
+        if (const int ms = _pacer.Look(_clock.nsecsElapsed(), _socket->bytesAvailable())) {
+            _readTimer->start(ms);
             return;
         }
     }
@@ -147,7 +132,7 @@ void WebSocketTransport::OnReadTimer() {
 
 void WebSocketTransport::ReadAvailable() {
     if ((_phase != Phase::Open && _phase != Phase::Closing) || !_socket) return;
-    _wroteSinceRead = false;  // what the frames below make us send counts
+    _pacer.ReadStarts();  // what the frames below make us send counts
     bool drained = false;
     for (int round = 0; round < READ_ROUNDS; ++round) {
         const qint64 got = _socket->read(_reader.Reserve(static_cast<size_t>(READ_CHUNK)), READ_CHUNK);
@@ -163,9 +148,7 @@ void WebSocketTransport::ReadAvailable() {
         ReadFrames();
         if ((_phase != Phase::Open && _phase != Phase::Closing) || drained) break;
     }
-    // A backlog is read on at once (the reads are big); only a drained socket waits.
-    if (drained) _sinceRead.start();
-    else _sinceRead.invalidate();
+    _pacer.ReadEnded(_clock.nsecsElapsed(), drained);
 }
 
 bool WebSocketTransport::ReadHandshake() {

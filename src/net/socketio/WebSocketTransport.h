@@ -3,6 +3,7 @@
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 
+#include "net/socketio/ReadPacer.h"
 #include "net/socketio/Transport.h"
 #include "net/socketio/WebSocketReader.h"
 
@@ -54,11 +55,8 @@ private:
     bool _tlsFailed = false;
     bool _secure = false;
     QTimer* _readTimer;          // a read put off to take more frames at once
-    QElapsedTimer _sinceRead;    // since the last read ended
-    QElapsedTimer _waiting;      // since the put-off read was put off
-    qint64 _waitingFor = 0;      // bytes waiting at the last look
-    bool _wroteSinceRead = false;
-    int _quickReads = 0;         // reads in a row that came right after the one before
+    QElapsedTimer _clock;        // the pacer's time
+    ReadPacer _pacer;
 };
 
 } // namespace socketio
