@@ -5,11 +5,7 @@
 namespace socketio {
 
 bool ReadPacer::WaitBeforeRead(std::int64_t nowNs) {
-    if (_wrote) {
-        _quickReads = 0;
-        _settled = false;
-        return false;
-    }
+    if (_wrote) return false;
     if (_backlog) {
         _backlog = false;
         return false;

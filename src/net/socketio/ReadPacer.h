@@ -41,8 +41,12 @@ public:
     int BeginWait(std::int64_t nowNs, std::int64_t waitingBytes);
     // A look during the wait. Returns the ms until the next one, or 0: read now.
     int Look(std::int64_t nowNs, std::int64_t waitingBytes);
-    // We sent something.
-    void Wrote() { _wrote = true; }
+    // We sent something: the wait ends, and so does the stream.
+    void Wrote() {
+        _wrote = true;
+        _quickReads = 0;
+        _settled = false;
+    }
     // A read starts (what its frames make us send counts for the next one) and ends;
     // drained: it emptied the socket.
     void ReadStarts() { _wrote = false; }

@@ -194,6 +194,42 @@ TEST_F(WebSocketTransportTest, FramesCutAnywhereArriveWholeAndInOrder) {
     }
 }
 
+// A stream long enough for the reads to wait and take many frames at once: the server stops
+// in the middle, we send while it streams, and nothing is lost, held back or reordered.
+TEST_F(WebSocketTransportTest, AStreamWithAPauseAndAReplyArrivesWholeAndInOrder) {
+    OpenAndUpgrade();
+    std::vector<std::string> expected;
+    auto frames = [&](int from, int to) {
+        std::string bytes;
+        for (int i = from; i < to; ++i) {
+            expected.push_back("42[\"flood\"," + std::to_string(i) + ",\"" + std::string(static_cast<size_t>(i % 40), 'v') + "\"]");
+            bytes += ServerFrame(1, expected.back());
+        }
+        return bytes;
+    };
+    // Piece by piece, the client reading between the pieces while more comes.
+    auto stream = [&](const std::string& bytes) {
+        size_t piece = 1;
+        for (size_t at = 0; at < bytes.size(); at += piece, piece = piece * 7 % 1500 + 1) {
+            Send(bytes.substr(at, piece));
+            QCoreApplication::processEvents();
+        }
+    };
+    stream(frames(0, 5000));
+    // The server stops: all that came is read, also by a read that was waiting for more.
+    ASSERT_TRUE(PumpUntil([&] { return packets.size() == expected.size() || !errors.empty(); }));
+    stream(frames(5000, 8000));
+    transport->Send({"2probe"});
+    ASSERT_TRUE(PumpUntil([&] { return !clientFrames.empty(); }));
+    Send(ServerFrame(1, "3probe"));
+    expected.emplace_back("3probe");
+    stream(frames(8000, 11000));
+    ASSERT_TRUE(PumpUntil([&] { return packets.size() == expected.size() || !errors.empty(); }));
+    EXPECT_EQ(packets, expected);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(clientFrames[0].payload, "2probe");
+}
+
 TEST_F(WebSocketTransportTest, SendsMaskedTextFramesAndRepliesFromAListener) {
     OpenAndUpgrade();
     transport->Send({"40", R"(42["answer",{"x":"é"}])"});
