@@ -26,8 +26,8 @@ std::string RandomKey() {
 }
 } // namespace
 
-WebSocketTransport::WebSocketTransport(const EngineConfig& config, Callbacks callbacks)
-    : Transport(config, std::move(callbacks)), _reader(config.maxIncomingBytes), _readTimer(new QTimer(this)) {
+WebSocketTransport::WebSocketTransport(const EngineConfig& config, Callbacks callbacks, const ReadPacer::Timing& pacing)
+    : Transport(config, std::move(callbacks)), _reader(config.maxIncomingBytes), _readTimer(new QTimer(this)), _pacer(pacing) {
     _readTimer->setSingleShot(true);
     _readTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(_readTimer, &QTimer::timeout, this, [this] { OnReadTimer(); });

@@ -19,7 +19,8 @@ namespace socketio {
 // never ignored. The socket follows the application's proxy settings, as Qt's sockets do.
 class WebSocketTransport final : public Transport {
 public:
-    WebSocketTransport(const EngineConfig& config, Callbacks callbacks);
+    // pacing: when a stream's reads wait (the defaults outside tests).
+    WebSocketTransport(const EngineConfig& config, Callbacks callbacks, const ReadPacer::Timing& pacing = {});
     ~WebSocketTransport() override;
 
     void Open() override;

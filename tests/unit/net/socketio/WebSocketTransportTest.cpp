@@ -89,7 +89,7 @@ protected:
         PumpUntil([this] { return transport.isNull(); });
     }
 
-    void Open(std::int64_t maxIncoming = 0) {
+    void Open(std::int64_t maxIncoming = 0, const ReadPacer::Timing& pacing = {}) {
         EngineConfig config;
         config.address = QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(secure ? "https" : "http").arg(server->serverPort()));
         config.path = QStringLiteral("/socket.io/");
@@ -104,12 +104,12 @@ protected:
         cb.onError = [this](const std::string& reason, const std::string& description) {
             errors.push_back(reason + ": " + description);
         };
-        transport = new WebSocketTransport(config, std::move(cb));
+        transport = new WebSocketTransport(config, std::move(cb), pacing);
         transport->Open();
     }
 
-    void OpenAndUpgrade(std::int64_t maxIncoming = 0) {
-        Open(maxIncoming);
+    void OpenAndUpgrade(std::int64_t maxIncoming = 0, const ReadPacer::Timing& pacing = {}) {
+        Open(maxIncoming, pacing);
         ASSERT_TRUE(PumpUntil([this] { return request.find("\r\n\r\n") != std::string::npos; }));
         const size_t at = request.find("Sec-WebSocket-Key: ") + 19;
         const std::string key = request.substr(at, request.find("\r\n", at) - at);
@@ -194,10 +194,18 @@ TEST_F(WebSocketTransportTest, FramesCutAnywhereArriveWholeAndInOrder) {
     }
 }
 
-// A stream long enough for the reads to wait and take many frames at once: the server stops
-// in the middle, we send while it streams, and nothing is lost, held back or reordered.
-TEST_F(WebSocketTransportTest, AStreamWithAPauseAndAReplyArrivesWholeAndInOrder) {
-    OpenAndUpgrade();
+// A stream whose reads wait and take many frames at once: the server stops in the middle, we
+// send while it streams, and nothing is lost, held back or reordered. With the usual pacing,
+// and with one where every read after the first waits its whole length.
+class WebSocketStreamTest : public WebSocketTransportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WebSocketStreamTest, AStreamWithAPauseAndAReplyArrivesWholeAndInOrder) {
+    ReadPacer::Timing pacing;
+    if (GetParam()) {
+        pacing.streak = 1;
+        pacing.settleNs = 0;
+    }
+    OpenAndUpgrade(0, pacing);
     std::vector<std::string> expected;
     auto frames = [&](int from, int to) {
         std::string bytes;
@@ -229,6 +237,9 @@ TEST_F(WebSocketTransportTest, AStreamWithAPauseAndAReplyArrivesWholeAndInOrder)
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(clientFrames[0].payload, "2probe");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacing, WebSocketStreamTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WaitingWhole" : "Usual"; });
 
 TEST_F(WebSocketTransportTest, SendsMaskedTextFramesAndRepliesFromAListener) {
     OpenAndUpgrade();
