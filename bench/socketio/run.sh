@@ -6,10 +6,14 @@
 #     socket.io-client side by side, alternating, with the ratio of the two.
 # Builds its own Release tree without sanitizers (figures from a sanitizer build mean nothing).
 # Both clients get the same server, the same payload and the same counts, one after the other
-# in every round; the figures are medians over the rounds. CPU is the whole process's (every
-# thread: getrusage RUSAGE_SELF, process.cpuUsage), from the flood request to its last event.
-# The machine's load is printed with the figures: the flood is bound by the server's emit loop
-# as soon as a client keeps up, so other work on the machine moves it.
+# in every round, and which goes first alternates from round to round; one flood by each before
+# the rounds warms the server up (its JIT and heap) and is not counted. The figures are medians
+# over the rounds. CPU is the whole process's (every thread: getrusage RUSAGE_SELF,
+# process.cpuUsage), from the flood request to its last event.
+# The machine's load is printed with the figures: both clients outrun the server, so the flood
+# rate is the server's, and other work on the machine moves it. So does how the server's writes
+# leave its TCP socket (one segment each, or many in one), which depends on how the client
+# reads (src/net/socketio/ReadPacer.h).
 #   bench/socketio/run.sh [RTT_COUNT [FLOOD_COUNT [ROUNDS]]]     (defaults 3000, 50000 and 5)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -41,9 +45,15 @@ theirs() { NODE_PATH="$NODE_DIR/node_modules" node "$ROOT/bench/socketio/live.js
 RESULTS="$(mktemp)"
 echo "== live server on port $PORT: $RTT_COUNT round trips, $FLOOD_COUNT flood events, $ROUNDS rounds each"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+ours flood "$FLOOD_COUNT" >/dev/null; theirs flood "$FLOOD_COUNT" >/dev/null
 for round in $(seq "$ROUNDS"); do
-  ours rtt "$RTT_COUNT" >>"$RESULTS"; theirs rtt "$RTT_COUNT" >>"$RESULTS"
-  ours flood "$FLOOD_COUNT" >>"$RESULTS"; theirs flood "$FLOOD_COUNT" >>"$RESULTS"
+  if (( round % 2 )); then
+    ours rtt "$RTT_COUNT" >>"$RESULTS"; theirs rtt "$RTT_COUNT" >>"$RESULTS"
+    ours flood "$FLOOD_COUNT" >>"$RESULTS"; theirs flood "$FLOOD_COUNT" >>"$RESULTS"
+  else
+    theirs rtt "$RTT_COUNT" >>"$RESULTS"; ours rtt "$RTT_COUNT" >>"$RESULTS"
+    theirs flood "$FLOOD_COUNT" >>"$RESULTS"; ours flood "$FLOOD_COUNT" >>"$RESULTS"
+  fi
 done
 
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
