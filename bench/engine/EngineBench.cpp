@@ -126,6 +126,17 @@ void BM_CardShadowMade(benchmark::State& state) {
 }
 BENCHMARK(BM_CardShadowMade)->Unit(benchmark::kMillisecond);
 
+// The same shadow as the window makes it for a card at rest: filtered up from the blur's own
+// picture, compact from the start.
+void BM_WindowCardShadowMade(benchmark::State& state) {
+    App();
+    for (auto _ : state) {
+        ShadowCache::Clear();
+        benchmark::DoNotOptimize(ShadowCache::GetFiltered(QSizeF(1200, 1900), 120, 99, QColor(0, 0, 0, 64)).compact.constBits());
+    }
+}
+BENCHMARK(BM_WindowCardShadowMade)->Unit(benchmark::kMillisecond);
+
 void BM_TurnedCardDrawn(benchmark::State& state) {
     App();
     Engine engine;

@@ -103,31 +103,36 @@ void Image::Paint(RenderContext& ctx) const {
         // While the size moves, a few sizes (whole 16 pixels) are blurred, stretched to fit.
         QSizeF px = rect.size() * s;
         if (moving) px = QSizeF(std::ceil(px.width() / 16) * 16, std::ceil(px.height() / 16) * 16);
-        // In the window a moving size takes the blur's coarse picture: making the full-sized one
-        // (a smooth scaling of it) costs a screen-sized card more than a frame. Moving elsewhere,
-        // or turned in the window, the whole picture (shared by every element of the size); at
-        // rest, copied from the compact one.
-        const bool coarse = moving && ctx.snap;
-        const bool turned = ctx.snap && !moving && p.deviceTransform().type() > QTransform::TxScale;
+        // In the window the blur's coarse picture is drawn filtered up wherever the draw is
+        // filtered anyway (a size that moves, a turned card), and at rest a picture filtered up
+        // from it: making the smoothly scaled one costs a screen-sized card more than a frame.
+        // Moving elsewhere, the whole picture (shared by every element of the size); at rest,
+        // copied from the compact one.
+        const bool turned = ctx.snap && p.deviceTransform().type() > QTransform::TxScale;
+        const bool coarse = ctx.snap && (moving || turned);
         if (coarse) {
             _shadowWhole = ShadowCache::GetCoarse(px, radius * s, _shadow->blur * s, _shadow->color);
             _shadowArt = {};
-        } else if (moving || turned) {
+        } else if (moving) {
             _shadowWhole = ShadowCache::GetWhole(px, radius * s, _shadow->blur * s, _shadow->color);
             _shadowArt = {};
         } else {
-            _shadowArt = ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color);
+            _shadowArt = ctx.snap ? ShadowCache::GetFiltered(px, radius * s, _shadow->blur * s, _shadow->color)
+                                  : ShadowCache::Get(px, radius * s, _shadow->blur * s, _shadow->color);
             _shadowWhole = QImage();
         }
         if (!_shadowArt.isNull() || !_shadowWhole.isNull()) {
-            const double pad = (std::lround(_shadow->blur * s) + 2) / s;
+            const int blurPx = int(std::lround(_shadow->blur * s));
+            const double pad = (blurPx + 2) / s;
             const QRectF target = rect.adjusted(-pad, -pad, pad, pad).translated(_shadow->offset.x, -_shadow->offset.y);
             p.save();
             p.setOpacity(alpha);
             if (!_shadowWhole.isNull()) {
-                const QSizeF drawn = moving ? target.size() : QSizeF(_shadowWhole.width() / s, _shadowWhole.height() / s);
-                const QRectF area(target.topLeft(), drawn);
-                if (!turned || !PaintTurnedShadow(p, area, _shadowWhole, int(std::lround(_shadow->blur * s)), radius * s))
+                // The whole picture's size: the shape's whole pixels and the margins.
+                const QSizeF whole((std::lround(px.width()) + 2 * (blurPx + 2)) / s,
+                                   (std::lround(px.height()) + 2 * (blurPx + 2)) / s);
+                const QRectF area(target.topLeft(), moving ? target.size() : whole);
+                if (!turned || !PaintTurnedShadow(p, area, _shadowWhole, blurPx, radius * s, ShadowCache::DOWN))
                     BlitImage(p, area, _shadowWhole, ctx.snap);
             } else {
                 BlitStretched(p, QRectF(target.topLeft(), QSizeF(_shadowArt.full.width() / s, _shadowArt.full.height() / s)),
@@ -144,18 +149,19 @@ void Image::Paint(RenderContext& ctx) const {
     if (outline) PaintOutline(ctx, rect);
 }
 
-bool Image::PaintTurnedShadow(QPainter& p, const QRectF& area, const QImage& shadow, int blur, double radius) {
+bool Image::PaintTurnedShadow(QPainter& p, const QRectF& area, const QImage& shadow, int blur, double radius, int down) {
     // A turned picture is filtered pixel by pixel, the dearest draw there is, and a card's
     // shadow is as big as the card. Its middle is one flat colour (the blur reaches about one
     // and a half blurs in from the shape's edge, and the corners round off less than a third of
     // their radius): that is a plain fill, and only the soft band around it, in four strips,
     // comes from the picture. Strips and fill meet exactly without antialiasing; the outer
     // edges are transparent anyway.
+    // In the picture's own pixels (`down` device pixels each).
     const int pad = blur + 2;
-    const int margin = pad + int(std::ceil(1.5 * blur + 0.3 * radius)) + 4;
+    const int margin = (pad + int(std::ceil(1.5 * blur + 0.3 * radius)) + 4 + down - 1) / down + (down > 1 ? 1 : 0);
     const int w = shadow.width(), h = shadow.height();
     const int x0 = margin, x1 = w - margin, y0 = margin, y1 = h - margin;
-    if (x1 - x0 < 16 || y1 - y0 < 16 || area.width() <= 0 || area.height() <= 0) return false;
+    if (x1 - x0 < 16 / down || y1 - y0 < 16 / down || area.width() <= 0 || area.height() <= 0) return false;
     const QRgb flat = shadow.pixel(w / 2, h / 2);
     for (const QPoint corner : {QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x0, y1 - 1), QPoint(x1 - 1, y1 - 1)})
         if (shadow.pixel(corner) != flat) return false;

@@ -89,9 +89,11 @@ private:
     // and shadow then come from a few cached sizes instead of a new one per frame.
     bool Moving(const RenderContext& context, QSizeF size) const;
     static double Bucket(double scale);
-    // Draws a card's `shadow` (blurred by `blur` pixels, of corner `radius` pixels) into `area`
-    // under a turned painter, its flat middle as a fill; false when it has none.
-    static bool PaintTurnedShadow(QPainter& p, const QRectF& area, const QImage& shadow, int blur, double radius);
+    // Draws a card's `shadow` (blurred by `blur` device pixels, of corner `radius` device
+    // pixels; a picture pixel is `down` device pixels) into `area` under a turned painter, its
+    // flat middle as a fill; false when it has none.
+    static bool PaintTurnedShadow(QPainter& p, const QRectF& area, const QImage& shadow, int blur, double radius,
+                                  int down = 1);
     void PaintOutline(RenderContext& context, const QRectF& rect) const;
     bool PaintOutlinePicture(RenderContext& context, const QRectF& rect) const;
     // The ring drawn by an outline of `width` pixels inside a shape of `pixels`, with a pixel

@@ -16,16 +16,16 @@ namespace {
 struct Key {
     int w, h, r, blur;
     QRgb color;
-    bool coarse;
+    int kind; // 0 the whole picture (smoothly scaled), 1 the blur's own, 2 the window's (filtered up)
     bool operator==(const Key& o) const {
-        return w == o.w && h == o.h && r == o.r && blur == o.blur && color == o.color && coarse == o.coarse;
+        return w == o.w && h == o.h && r == o.r && blur == o.blur && color == o.color && kind == o.kind;
     }
 };
 
 struct KeyHash {
     size_t operator()(const Key& k) const {
         return ::qHash(k.w) ^ ::qHash(k.h << 1) ^ ::qHash(k.r << 2) ^ ::qHash(k.blur << 3) ^ ::qHash(k.color) ^
-               ::qHash(int(k.coarse) << 4);
+               ::qHash(k.kind << 4);
     }
 };
 
@@ -130,15 +130,93 @@ QImage Blurred(const Key& key, double blur, QColor color) {
     return out;
 }
 
-Key MakeKey(QSizeF size, double radius, double blur, QColor color, bool coarse) {
+Key MakeKey(QSizeF size, double radius, double blur, QColor color, int kind) {
     return Key{int(std::lround(size.width())), int(std::lround(size.height())), int(std::lround(radius)),
-               int(std::lround(blur)), color.rgba(), coarse};
+               int(std::lround(blur)), color.rgba(), kind};
+}
+
+// Where each pixel of a line `full` long samples a line `coarse` long, pixel centres on pixel
+// centres: the two source pixels and the second one's weight (of 256).
+struct Taps {
+    std::vector<int> i0, i1, f;
+};
+Taps TapsOf(int full, int coarse) {
+    Taps t;
+    t.i0.resize(size_t(full));
+    t.i1.resize(size_t(full));
+    t.f.resize(size_t(full));
+    for (int x = 0; x < full; ++x) {
+        const double u = std::clamp((x + 0.5) * coarse / full - 0.5, 0.0, double(coarse - 1));
+        const int i = std::min(int(u), coarse - 1);
+        t.i0[size_t(x)] = i;
+        t.i1[size_t(x)] = std::min(i + 1, coarse - 1);
+        t.f[size_t(x)] = int(std::lround((u - i) * 256));
+    }
+    return t;
+}
+
+// The full pixels whose two taps both fall in the coarse line's run of alike pixels
+// [run0, run0 + runLength): their first and count (0 when none).
+std::pair<int, int> AlikeRun(const Taps& t, int run0, int runLength) {
+    if (runLength < 2) return {0, 0};
+    int first = -1, last = -1;
+    for (size_t x = 0; x < t.i0.size(); ++x)
+        if (t.i0[x] >= run0 && t.i1[x] < run0 + runLength) {
+            if (first < 0) first = int(x);
+            last = int(x);
+        }
+    return first < 0 || last == first ? std::pair{0, 0} : std::pair{first, last - first + 1};
+}
+
+// `coarse` filtered up to `full` pixels (bilinear, premultiplied), kept compact: only the
+// pixels outside its alike middle rows and columns are worked out.
+StretchedImage Upscaled(const QImage& coarse, QSize full) {
+    const StretchedImage runs = StretchedImage::Compress(coarse);
+    const Taps tx = TapsOf(full.width(), coarse.width()), ty = TapsOf(full.height(), coarse.height());
+    const auto [x0, spanX] = AlikeRun(tx, runs.x0, runs.spanX);
+    const auto [y0, spanY] = AlikeRun(ty, runs.y0, runs.spanY);
+    StretchedImage out;
+    out.full = full;
+    out.x0 = x0;
+    out.spanX = std::max(1, spanX);
+    out.y0 = y0;
+    out.spanY = std::max(1, spanY);
+    QImage compact(full.width() - out.spanX + 1, full.height() - out.spanY + 1, QImage::Format_ARGB32_Premultiplied);
+    auto fullOf = [](int c, int start, int span) { return c <= start ? c : c + span - 1; };
+    auto mix = [](quint32 a, quint32 b, int f) {
+        // Per channel, a and b weighed 256 - f and f: 16 bits a channel, two channels a word.
+        const quint32 rb = ((a & 0xff00ff) * quint32(256 - f) + (b & 0xff00ff) * quint32(f));
+        const quint32 ag = (((a >> 8) & 0xff00ff) * quint32(256 - f) + ((b >> 8) & 0xff00ff) * quint32(f));
+        return std::pair<quint32, quint32>{rb, ag};
+    };
+    for (int r = 0; r < compact.height(); ++r) {
+        const size_t y = size_t(fullOf(r, out.y0, out.spanY));
+        const auto* top = reinterpret_cast<const quint32*>(coarse.constScanLine(ty.i0[y]));
+        const auto* bottom = reinterpret_cast<const quint32*>(coarse.constScanLine(ty.i1[y]));
+        const quint32 fy = quint32(ty.f[y]);
+        auto* line = reinterpret_cast<quint32*>(compact.scanLine(r));
+        for (int c = 0; c < compact.width(); ++c) {
+            const size_t x = size_t(fullOf(c, out.x0, out.spanX));
+            const auto [rbT, agT] = mix(top[tx.i0[x]], top[tx.i1[x]], tx.f[x]);
+            const auto [rbB, agB] = mix(bottom[tx.i0[x]], bottom[tx.i1[x]], tx.f[x]);
+            // 16-bit channels weighed again by 256, back to 8 bits each; the fraction dropped keeps
+            // closest to the smoothly scaled picture.
+            auto channel = [&](quint32 t, quint32 b, int shift) {
+                const quint32 v = ((t >> shift) & 0xffff) * (256 - fy) + ((b >> shift) & 0xffff) * fy;
+                return std::min<quint32>(255, v >> 16);
+            };
+            line[c] = (channel(agT, agB, 16) << 24) | (channel(rbT, rbB, 16) << 16) | (channel(agT, agB, 0) << 8) |
+                      channel(rbT, rbB, 0);
+        }
+    }
+    out.compact = compact;
+    return out;
 }
 
 } // namespace
 
 StretchedImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor color) {
-    const Key key = MakeKey(size, radius, blur, color, false);
+    const Key key = MakeKey(size, radius, blur, color, 0);
     if (key.w <= 0 || key.h <= 0) return {};
     auto& cache = Cache();
     if (const StretchedImage* hit = cache.Find(key)) return *hit;
@@ -149,15 +227,24 @@ StretchedImage ShadowCache::Get(QSizeF size, double radius, double blur, QColor 
     return cache.Insert(key, StretchedImage::Compress(full));
 }
 
+StretchedImage ShadowCache::GetFiltered(QSizeF size, double radius, double blur, QColor color) {
+    const Key key = MakeKey(size, radius, blur, color, 2);
+    if (key.w <= 0 || key.h <= 0) return {};
+    auto& cache = Cache();
+    if (const StretchedImage* hit = cache.Find(key)) return *hit;
+    const int pad = key.blur + 2;
+    return cache.Insert(key, Upscaled(GetCoarse(size, radius, blur, color), QSize(key.w + 2 * pad, key.h + 2 * pad)));
+}
+
 QImage ShadowCache::GetWhole(QSizeF size, double radius, double blur, QColor color) {
-    const Key key = MakeKey(size, radius, blur, color, false);
+    const Key key = MakeKey(size, radius, blur, color, 0);
     if (key.w <= 0 || key.h <= 0) return {};
     if (const QImage* hit = Wholes().Find(key)) return *hit;
     return Wholes().Insert(key, Get(size, radius, blur, color).Expand());
 }
 
 QImage ShadowCache::GetCoarse(QSizeF size, double radius, double blur, QColor color) {
-    const Key key = MakeKey(size, radius, blur, color, true);
+    const Key key = MakeKey(size, radius, blur, color, 1);
     if (key.w <= 0 || key.h <= 0) return {};
     if (const QImage* hit = Wholes().Find(key)) return *hit;
     return Wholes().Insert(key, Blurred(key, blur, color));

@@ -16,6 +16,10 @@ public:
     // margin on every side around a `size` device-pixel shape with corner `radius`; kept with
     // its straight middle once (a card's shadow is mostly alike rows and columns).
     static StretchedImage Get(QSizeF size, double radius, double blur, QColor color);
+    // The same shadow as the window draws it at rest: the blur's coarse picture filtered up
+    // (bilinear), compact from the start. Within a few levels of Get's, and made many times
+    // faster: only its corners and one middle row and column are worked out.
+    static StretchedImage GetFiltered(QSizeF size, double radius, double blur, QColor color);
     // The same shadow whole, for a stretched draw (an element whose size moves) or a turned one.
     static QImage GetWhole(QSizeF size, double radius, double blur, QColor color);
     // The blur's own quarter-resolution picture (the same margins, in quarter pixels), for

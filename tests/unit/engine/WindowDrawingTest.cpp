@@ -7,6 +7,7 @@
 #include "engine/components/Image.h"
 #include "engine/components/Trail.h"
 #include "engine/render/EngineWindow.h"
+#include "engine/render/ShadowCache.h"
 
 #include <QPainter>
 
@@ -120,6 +121,77 @@ TEST_F(WindowDrawingTest, ATurnedCardsShadowLooksInTheWindowAsInAScreenshot) {
         const QImage window = WindowDrawing(*engine);
         EXPECT_LT(Differing(shot, window, 24), 40);
         EXPECT_LT(Differing(shot, window, 3), 1000);
+        card->Destroy();
+        engine->Tick(1.0 / 60);
+    }
+}
+
+// The window's resting shadows are filtered up from the blur's coarse picture instead of
+// scaled smoothly: the same picture within a couple of levels, of the same size and place, with
+// the same straight middle kept once.
+TEST(ShadowCacheTest, TheWindowsFilteredShadowIsTheSmoothOneWithinAFewLevels) {
+    struct Case {
+        QSizeF size;
+        double radius, blur;
+        QColor color;
+    };
+    for (const Case& c : {Case{{1145, 1168}, 48, 32, QColor(0, 0, 0, 64)}, Case{{1145, 297}, 48, 32, QColor(0, 0, 0, 64)},
+                          Case{{376, 376}, 188, 32, QColor(0, 0, 0, 64)}, Case{{887, 222}, 111, 25, QColor(20, 0, 60, 160)},
+                          Case{{60, 40}, 8, 12, QColor(0, 0, 0, 255)}, Case{{3, 2}, 0, 4, QColor(0, 0, 0, 64)}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        const StretchedImage smooth = ShadowCache::Get(c.size, c.radius, c.blur, c.color);
+        const StretchedImage filtered = ShadowCache::GetFiltered(c.size, c.radius, c.blur, c.color);
+        ASSERT_EQ(filtered.full, smooth.full);
+        const QImage a = smooth.Expand(), b = filtered.Expand();
+        ASSERT_EQ(b.size(), a.size());
+        int worst = 0;
+        qint64 differences = 0, inkA = 0, inkB = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                for (const int d : {qAlpha(p) - qAlpha(q), qRed(p) - qRed(q), qBlue(p) - qBlue(q)})
+                    worst = std::max(worst, std::abs(d));
+                differences += std::abs(qAlpha(p) - qAlpha(q));
+                inkA += qAlpha(p);
+                inkB += qAlpha(q);
+            }
+        // A picture some pixels off, or blurred by another radius, differs by far more.
+        EXPECT_LE(worst, 3);
+        EXPECT_LT(double(differences) / double(a.width() * a.height()), 1.0);
+        // The outermost pixels are filtered differently: a level each.
+        EXPECT_NEAR(double(inkB), double(inkA), 0.01 * double(inkA) + 2 * (a.width() + a.height()));
+        // Compact as the smooth one is: a card's shadow is mostly its straight middle.
+        EXPECT_LE(filtered.compact.width(), smooth.compact.width() + 8);
+        EXPECT_LE(filtered.compact.height(), smooth.compact.height() + 8);
+    }
+}
+
+TEST_F(WindowDrawingTest, ACardsShadowAtRestLooksInTheWindowAsInAScreenshot) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    struct Case {
+        Vector2 size;
+        ImageShape shape;
+        double radius;
+    };
+    for (const Case& c : {Case{{1156, 1180}, ImageShape::RoundedRect, 48}, Case{{1156, 300}, ImageShape::RoundedRect, 48},
+                          Case{{380, 380}, ImageShape::Circle, 0}, Case{{900, 120}, ImageShape::Pill, 0}}) {
+        SCOPED_TRACE(c.size.y);
+        Element* card = Box(Root(), "card", {0, 0}, c.size);
+        auto* image = card->AddComponent<Image>();
+        image->SetShape(c.shape);
+        if (c.shape == ImageShape::RoundedRect) image->SetCornerRadius(c.radius);
+        image->SetColor(QColor(255, 255, 255, 245));
+        image->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+        engine->Tick(1.0 / 60);
+        const QImage shot = engine->RenderToImage();
+        const QImage window = WindowDrawing(*engine);
+        EXPECT_EQ(Differing(shot, window, 2), 0);
+        // The shadow is there and in its place: without it the two differ all round the card.
+        image->SetShadow(std::nullopt);
+        engine->Tick(1.0 / 60);
+        EXPECT_GT(Differing(shot, WindowDrawing(*engine), 2), 1000);
         card->Destroy();
         engine->Tick(1.0 / 60);
     }
