@@ -280,6 +280,7 @@ void Element::SyncActivation() {
     // Hidden: the area it was drawn in is repainted; shown: the area it is drawn in now.
     if (changed && !want) MarkDirty();
     _activeInHierarchy = want;
+    if (!want) _picture.reset();
     if (changed && want) MarkDirty();
     // Parent before children; every step re-reads the state, because a callback may change
     // activation again (a view hiding a child in its own OnEnable).
@@ -358,23 +359,39 @@ void Element::SetSizeDelta(Vector2 v) {
 void Element::SetAnchoredPosition(Vector2 v) {
     if (v == _anchoredPosition) return;
     _anchoredPosition = v;
-    MarkDirty();
+    MarkMoved();
 }
 
 void Element::SetRotationZ(double degrees) {
     if (degrees == _rotationZ) return;
     _rotationZ = degrees;
-    MarkDirty();
+    MarkMoved();
 }
 
 void Element::SetScale(Vector2 v) {
     if (v == _scale) return;
     _scale = v;
-    MarkDirty();
+    MarkMoved();
+}
+
+namespace {
+std::uint64_t g_contentStamps = 0;
+} // namespace
+
+void Element::StampContent(Element* from) {
+    const std::uint64_t stamp = ++g_contentStamps;
+    for (Element* e = from; e; e = e->_parent) e->_contentStamp = stamp;
 }
 
 void Element::MarkDirty() {
     if (!_activeInHierarchy || !_engine) return;
+    StampContent(this);
+    _engine->MarkDirty(this);
+}
+
+void Element::MarkMoved() {
+    if (!_activeInHierarchy || !_engine) return;
+    StampContent(_parent);
     _engine->MarkDirty(this);
 }
 

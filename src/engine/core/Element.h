@@ -5,6 +5,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QTransform>
@@ -184,6 +185,18 @@ public:
     void MarkDirty();
     // The screen pixels this element and its subtree covered when last drawn.
     QRect DrawnBounds() const { return _drawnBounds; }
+    // Rises whenever this element's drawing or anything in its subtree changes, but not when
+    // only this element's own position, turn or scale moves.
+    std::uint64_t ContentStamp() const { return _contentStamp; }
+    // The window's picture of this element and its subtree drawn unturned, while the element
+    // is drawn turned (the renderer's); let go when the element is hidden.
+    struct SubtreePicture {
+        QImage image;
+        QRectF bounds; // in the element's drawing space
+        double scale = 0, opacity = 0;
+        std::uint64_t stamp = 0, frame = 0;
+    };
+    std::unique_ptr<SubtreePicture>& TurnedPicture() const { return _picture; }
 
 private:
     friend class Engine;
@@ -195,6 +208,10 @@ private:
     void DestroyComponents();
     void ReleaseSubtree();
     void NotifyRectChanged();
+    // Marks a change of this element's own placement (position, turn, scale): its subtree's
+    // drawing, seen from the element itself, stays the same.
+    void MarkMoved();
+    void StampContent(Element* from);
     void NotifyParentChildrenChanged();
     std::unique_ptr<Element> DetachFromParent();
     Element* FindDescendant(const QStringList& parts, int index) const;
@@ -226,6 +243,8 @@ private:
 
     QRect _drawnBounds;           // screen pixels, from the last bounds pass
     std::uint64_t _dirtyMark = 0; // equal to the engine's damage generation while marked
+    std::uint64_t _contentStamp = 0;
+    mutable std::unique_ptr<SubtreePicture> _picture;
 };
 
 } // namespace engine

@@ -29,6 +29,7 @@ struct Pass {
     QTransform base;                     // the painter's own transform, under everything
     bool snap = false;                   // see RenderContext::snap
     int maskDepth = 0;                   // soft masks being drawn around this pass
+    bool inPicture = false;              // drawing a turned element's subtree picture
 };
 
 // Layer and mask images of soft masks, one pair per nesting level, reused from frame to frame
@@ -134,22 +135,114 @@ void DrawSoftMasked(const Pass& pass, QPainter& p, const Element* e, RenderConte
     p.restore();
 }
 
+// Opacity and scale an element's own components give it, and whether it masks; false when
+// nothing of it is drawn.
+struct Own {
+    double opacity, visualScale = 1;
+    const SoftMask* softMask = nullptr;
+    bool rectMask = false;
+};
+Own OwnOf(const Element* e, double parentOpacity) {
+    Own own{parentOpacity};
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        const Component* c = e->ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        own.opacity *= c->RenderOpacity();
+        own.visualScale *= c->RenderScale();
+        if (auto* sm = dynamic_cast<const SoftMask*>(c)) own.softMask = sm;
+        else if (dynamic_cast<const RectMask*>(c)) own.rectMask = true;
+    }
+    return own;
+}
+
+// What `e` (of `rect`) and its subtree draw, in the drawing space of the element `toTop` maps
+// into; false when something in it draws in world space (a trail), which a picture of the
+// subtree cannot carry.
+bool SubtreeExtent(const Element* e, const Rect& rect, const QTransform& toTop, double opacity, QRectF& out) {
+    const QRectF own(rect.x, -(rect.y + rect.height), rect.width, rect.height);
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        const Component* c = e->ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->WorldPaintExtent().isEmpty()) return false;
+        const QRectF local = c->PaintExtent(own);
+        if (!local.isEmpty()) out = out.united(toTop.mapRect(local));
+    }
+    for (int i = 0; i < e->ChildCount(); ++i) {
+        const Element* child = e->Child(i);
+        if (!child->ActiveInHierarchy()) continue;
+        const Own o = OwnOf(child, opacity);
+        if (o.opacity <= 0.002) continue;
+        QTransform local = child->LocalMatrixIn(rect);
+        if (o.visualScale != 1) local = QTransform::fromScale(o.visualScale, o.visualScale) * local;
+        if (!SubtreeExtent(child, child->RectIn(rect), Y_FLIP * local * Y_FLIP * toTop, o.opacity, out)) return false;
+    }
+    return true;
+}
+
+// Turned in the window (a card swinging in), an element with a subtree is drawn from a picture
+// of it drawn unturned, turned as a whole: a filtered draw per picture, glyph run and shape of
+// it each frame cost several times that. The picture is kept while only the element's own
+// placement moves. False when it is not drawn so.
+bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld,
+                       const Rect& parentRect, double parentOpacity, const QTransform& world, const QTransform& draw,
+                       const Rect& rect, double opacity, double scale) {
+    constexpr qint64 MAX_PIXELS = 2048 * 2048;
+    auto& held = e->TurnedPicture();
+    QRectF bounds;
+    if (!SubtreeExtent(e, rect, QTransform(), opacity, bounds) || bounds.isEmpty() || !world.isInvertible()) {
+        held.reset();
+        return false;
+    }
+    const QSize px(int(std::ceil(bounds.width() * scale)) + 2 * BLEED, int(std::ceil(bounds.height() * scale)) + 2 * BLEED);
+    if (qint64(px.width()) * px.height() > MAX_PIXELS) {
+        held.reset();
+        return false;
+    }
+    const std::uint64_t frame = pass.engine ? pass.engine->Clock().FrameCount() : 0;
+    // The element's drawing space to the picture's pixels.
+    const QTransform toPicture = QTransform::fromTranslate(-bounds.left(), -bounds.top()) *
+                                 QTransform::fromScale(scale, scale) * QTransform::fromTranslate(BLEED, BLEED);
+    const bool same = held && held->bounds == bounds && held->scale == scale && held->opacity == opacity &&
+                      held->image.size() == px;
+    // Drawn once per frame at most (the window draws a frame in a few parts): a picture that
+    // marks itself while drawn (an image between sizes) is drawn again the next frame.
+    if (!same || (e->ContentStamp() > held->stamp && held->frame != frame)) {
+        if (!held) held = std::make_unique<Element::SubtreePicture>();
+        held->stamp = e->ContentStamp();
+        held->frame = frame;
+        held->bounds = bounds;
+        held->scale = scale;
+        held->opacity = opacity;
+        if (held->image.size() != px) held->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        held->image.fill(Qt::transparent);
+        QPainter lp(&held->image);
+        lp.setRenderHints(p.renderHints());
+        Pass inner = pass;
+        inner.worldToDevice = world.inverted() * Y_FLIP * toPicture;
+        inner.deviceClip = QRectF(QPointF(0, 0), QSizeF(px));
+        inner.screenClip = nullptr;
+        inner.base = QTransform();
+        inner.inPicture = true;
+        lp.setClipRect(inner.deviceClip);
+        DrawElement(inner, lp, e, parentWorld, parentRect, parentOpacity);
+    }
+    p.save();
+    p.setTransform(toPicture.inverted() * draw * pass.base);
+    p.setOpacity(1);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF(0, 0), held->image);
+    p.restore();
+    return true;
+}
+
 void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld, const Rect& parentRect,
                  double parentOpacity) {
     if (!e->ActiveInHierarchy()) return;
     if (pass.screenClip && !pass.screenClip->intersects(e->DrawnBounds())) return;
-    double opacity = parentOpacity;
-    double visualScale = 1;
-    const SoftMask* softMask = nullptr;
-    bool rectMask = false;
-    for (int i = 0; i < e->ComponentCount(); ++i) {
-        const Component* c = e->ComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
-        opacity *= c->RenderOpacity();
-        visualScale *= c->RenderScale();
-        if (auto* sm = dynamic_cast<const SoftMask*>(c)) softMask = sm;
-        else if (dynamic_cast<const RectMask*>(c)) rectMask = true;
-    }
+    const Own own = OwnOf(e, parentOpacity);
+    const double opacity = own.opacity, visualScale = own.visualScale;
+    const SoftMask* softMask = own.softMask;
+    const bool rectMask = own.rectMask;
     if (opacity <= 0.002) return;
 
     const Rect rect = e->RectIn(parentRect);
@@ -169,6 +262,16 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     ctx.pixelScale = std::hypot(device.m11(), device.m12());
     ctx.time = pass.time;
     ctx.snap = pass.snap;
+
+    if (pass.snap && !pass.inPicture) {
+        if (e->RotationZ() != 0 && e->ChildCount() > 0 && draw.type() > QTransform::TxScale) {
+            if (DrawTurnedSubtree(pass, p, e, parentWorld, parentRect, parentOpacity, world, draw, rect, opacity,
+                                  ctx.pixelScale))
+                return;
+        } else if (e->TurnedPicture()) {
+            e->TurnedPicture().reset();
+        }
+    }
 
     for (int i = 0; i < e->ComponentCount(); ++i) {
         const Component* c = e->ComponentAt(i);

@@ -5,7 +5,9 @@
 
 #include "engine/components/CanvasGroup.h"
 #include "engine/components/Image.h"
+#include "engine/components/Text.h"
 #include "engine/components/Trail.h"
+#include "engine/design/Theme.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/ShadowCache.h"
 
@@ -195,6 +197,83 @@ TEST_F(WindowDrawingTest, ACardsShadowAtRestLooksInTheWindowAsInAScreenshot) {
         card->Destroy();
         engine->Tick(1.0 / 60);
     }
+}
+
+// A card swinging in with its contents: the window turns one picture of the card and what it
+// holds, drawn unturned, kept while only the card turns and drawn again when anything in it
+// changes.
+TEST_F(WindowDrawingTest, ATurningCardWithContentsLooksInTheWindowAsInAScreenshot) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    Element* card = Box(Root(), "card", {0, -200}, {1100, 1000});
+    auto* cardImage = card->AddComponent<Image>();
+    cardImage->SetCornerRadius(48);
+    cardImage->SetColor(QColor(255, 255, 255, 245));
+    cardImage->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+    auto* title = Box(card, "title", {0, 380}, {900, 120})->AddComponent<Text>();
+    title->SetText(QStringLiteral("Who is most likely to"));
+    title->SetFontSize(64);
+    title->SetColor(QColor(30, 20, 60));
+    std::vector<Image*> tiles;
+    for (int i = 0; i < 8; ++i) {
+        Element* tile = Box(card, "tile", {-390.0 + (i % 4) * 260, 100.0 - (i / 4) * 300}, {180, 180});
+        auto* disc = tile->AddComponent<Image>();
+        disc->SetShape(ImageShape::Circle);
+        disc->SetColor(design::Bar(i));
+        disc->SetOutline(8, Qt::white);
+        tiles.push_back(disc);
+    }
+    // Out of the card's own rect: the picture reaches as far as its contents draw.
+    Element* badge = Box(card, "badge", {560, 520}, {160, 160});
+    badge->AddComponent<Image>()->SetShape(ImageShape::Circle);
+    card->SetRotationZ(15);
+    Tw().Rotate(card, 0, 0.5);
+
+    auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const QImage shot = engine->RenderToImage();
+        const QImage window = WindowDrawing(*engine);
+        // Edges filtered once more than a screenshot's (some 1500 pixels by more than 48); a
+        // stale picture, with the old title or a tile of the old colour, differs in 15000 or more.
+        EXPECT_LT(Differing(shot, window, 48), 4000);
+        EXPECT_LT(Differing(shot, window, 12), 20000);
+    };
+    engine->Tick(1.0 / 60);
+    compare("first frame");
+    ASSERT_TRUE(card->TurnedPicture());
+    const std::uint64_t drawnAt = card->TurnedPicture()->frame;
+    for (int frame = 0; frame < 6; ++frame) {
+        engine->Tick(1.0 / 60);
+        compare("turning");
+    }
+    EXPECT_EQ(card->TurnedPicture()->frame, drawnAt) << "only the card turned: the same picture";
+
+    // Anything inside changing is drawn at once.
+    title->SetText(QStringLiteral("Who would win a dance-off"));
+    engine->Tick(1.0 / 60);
+    compare("a text changed");
+    tiles[2]->SetColor(Qt::black);
+    engine->Tick(1.0 / 60);
+    compare("a colour changed");
+    tiles[5]->GetElement()->SetAnchoredPosition({0, -420});
+    engine->Tick(1.0 / 60);
+    compare("a tile moved");
+    tiles[6]->GetElement()->Destroy();
+    engine->Tick(1.0 / 60);
+    compare("a tile gone");
+    EXPECT_GT(card->TurnedPicture()->frame, drawnAt);
+
+    // At rest it is drawn as ever, and the picture is let go; so it is when hidden.
+    engine->Advance(0.5);
+    compare("at rest");
+    EXPECT_FALSE(card->TurnedPicture());
+    card->SetRotationZ(5);
+    engine->Tick(1.0 / 60);
+    WindowDrawing(*engine);
+    ASSERT_TRUE(card->TurnedPicture());
+    card->SetActive(false);
+    EXPECT_FALSE(card->TurnedPicture());
 }
 
 TEST_F(WindowDrawingTest, AGrowingCardsShadowLooksInTheWindowAsInAScreenshot) {
