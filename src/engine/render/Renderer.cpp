@@ -202,8 +202,9 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     // The element's drawing space to the picture's pixels.
     const QTransform toPicture = QTransform::fromTranslate(-bounds.left(), -bounds.top()) *
                                  QTransform::fromScale(scale, scale) * QTransform::fromTranslate(BLEED, BLEED);
-    const bool same = held && held->bounds == bounds && held->scale == scale && held->opacity == opacity &&
-                      held->image.size() == px;
+    // The scale as measured off a turned transform wavers in its last digits from turn to turn.
+    const bool same = held && held->bounds == bounds && std::abs(held->scale - scale) <= 1e-6 * scale &&
+                      held->opacity == opacity && held->image.size() == px;
     // Drawn once per frame at most (the window draws a frame in a few parts): a picture that
     // marks itself while drawn (an image between sizes) is drawn again the next frame.
     if (!same || (e->ContentStamp() > held->stamp && held->frame != frame)) {
