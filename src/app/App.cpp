@@ -339,7 +339,7 @@ QIcon App::AppIcon() {
     QIcon icon;
     const engine::Sprite logo = engine::Sprite::Load(QStringLiteral("ui/logo"));
     if (logo.IsNull()) return icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(logo.Rasterize({size, size})));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(logo.Rasterize({size, size}).Unpack()));
     return icon;
 }
 

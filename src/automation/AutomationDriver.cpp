@@ -518,7 +518,8 @@ AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
     if (reset.value_or(false)) stats.Reset();
     const engine::RenderMemory::Bytes held = engine::RenderMemory::Held();
     out["cacheBytes"] = {{"sprites", held.sprites}, {"shadows", held.shadows}, {"gradients", held.gradients},
-                         {"texts", held.texts},     {"masks", held.masks},     {"total", held.Total()}};
+                         {"texts", held.texts},     {"masks", held.masks},     {"unpacked", held.unpacked},
+                         {"total", held.Total()}};
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status)) {

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/render/ImageBlit.h"
 #include "engine/render/ImageCache.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ShadowCache.h"
 
@@ -216,7 +217,7 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
                            std::max(1, int(std::lround(target.height() * artScale))));
         const QColor tint(color.red(), color.green(), color.blue());
         // Held while shown: the cache keeps what some element draws.
-        QImage& art = _art;
+        PackedImage& art = _art;
         if (_shape == ImageShape::Rect) {
             art = _sprite.Rasterize(pixels, tint);
         } else {
@@ -231,7 +232,7 @@ void Image::PaintFill(RenderContext& ctx, const QRectF& rect, const QRectF& fill
             const Sprite::ClipKey key{double(int(_shape) + 1), _cornerRadius * sx, r.x(), r.y(), r.width(), r.height()};
             art = _sprite.Rasterize(pixels, tint, &clip, key);
         }
-        BlitImage(p, target, art, ctx.snap);
+        BlitPacked(p, target, art, ctx.snap);
     } else {
         p.setPen(Qt::NoPen);
         if (_gradient) {
@@ -371,8 +372,8 @@ struct RingKeyHash {
 };
 int g_outlinePictures = 0;
 // Rings by look and pixel size, shared: a screen of avatars has a few looks at one size.
-ImageCache<RingKey, RingKeyHash>& Rings() {
-    static ImageCache<RingKey, RingKeyHash> cache(2 * 1024 * 1024);
+ImageCache<RingKey, RingKeyHash, PackedImage>& Rings() {
+    static ImageCache<RingKey, RingKeyHash, PackedImage> cache(2 * 1024 * 1024);
     return cache;
 }
 } // namespace
@@ -390,14 +391,14 @@ bool Image::PaintOutlinePicture(RenderContext& ctx, const QRectF& rect) const {
     const RingKey key{int(_shape), pixels.width(), pixels.height(), std::llround(_cornerRadius * kx * 64),
                       std::llround(_outlineWidth * kx * 64), color.rgba()};
     auto& cache = Rings();
-    const QImage* ring = cache.Find(key);
+    const PackedImage* ring = cache.Find(key);
     if (!ring) {
-        ring = &cache.Insert(key, OutlinePicture(pixels, _shape, _cornerRadius * kx, _outlineWidth * kx, color));
+        ring = &cache.Insert(key, PackedImage::Pack(OutlinePicture(pixels, _shape, _cornerRadius * kx, _outlineWidth * kx, color)));
         ++g_outlinePictures;
     }
     p.save();
     p.setOpacity(std::clamp(ctx.opacity, 0.0, 1.0));
-    BlitImage(p, rect.adjusted(-1 / kx, -1 / ky, 1 / kx, 1 / ky), *ring, true);
+    BlitPacked(p, rect.adjusted(-1 / kx, -1 / ky, 1 / kx, 1 / ky), *ring, true);
     p.restore();
     return true;
 }

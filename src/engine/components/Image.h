@@ -35,7 +35,7 @@ struct ImageGradient {
 class Image : public Graphic {
 public:
     const Sprite& GetSprite() const { return _sprite; }
-    void SetSprite(const Sprite& sprite) { if (!(sprite == _sprite)) { _sprite = sprite; _art = QImage(); MarkDirty(); } }
+    void SetSprite(const Sprite& sprite) { if (!(sprite == _sprite)) { _sprite = sprite; _art = PackedImage(); MarkDirty(); } }
     ImageShape Shape() const { return _shape; }
     void SetShape(ImageShape shape) { if (shape != _shape) { _shape = shape; MarkDirty(); } }
     double CornerRadius() const { return _cornerRadius; }
@@ -77,7 +77,7 @@ protected:
     // A hidden image lets go of its pictures (the shared caches may keep them a while).
     void OnDisable() override {
         _gradientImage = QImage();
-        _art = QImage();
+        _art = PackedImage();
         _shadowArt = {};
         _shadowWhole = QImage();
     }
@@ -113,7 +113,7 @@ private:
     std::optional<ShadowStyle> _shadow;
     double _fillAmount = 1;
     mutable QImage _gradientImage;
-    mutable QImage _art;       // the sprite as last drawn, shared with the sprite cache
+    mutable PackedImage _art;  // the sprite as last drawn, shared with the sprite cache
     mutable StretchedImage _shadowArt; // the shadow as last drawn, shared with the shadow cache
     mutable QImage _shadowWhole;       // while the size moves: the whole of it, to stretch
     mutable std::uint64_t _decidedFrame = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Element.h"
 #include "engine/render/ImageBlit.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/RenderContext.h"
 
 #include <QFontMetricsF>
@@ -75,11 +76,11 @@ qsizetype g_pictureBytes = 0;
 
 Text::Text() { SetRaycastTarget(false); }
 
-Text::~Text() { SetRaster(QImage()); }
+Text::~Text() { SetRaster(PackedImage()); }
 
 qsizetype Text::PictureBytes() { return g_pictureBytes; }
 
-void Text::SetRaster(QImage image) const {
+void Text::SetRaster(PackedImage image) const {
     g_pictureBytes += image.sizeInBytes() - _raster.sizeInBytes();
     _raster = std::move(image);
 }
@@ -280,14 +281,14 @@ void Text::Paint(RenderContext& ctx) const {
             r.setPen(QColor(rgb));
             l.layout->draw(&r, origin);
             r.end();
-            SetRaster(std::move(img));
+            SetRaster(PackedImage::Pack(img));
             _rasterGeneration = l.generation;
             _rasterScale = scale;
             _rasterColor = rgb;
             _rasterRegion = region;
         }
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        BlitImage(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster, ctx.snap);
+        BlitPacked(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster, ctx.snap);
         p.setOpacity(1);
     }
     if (caret && _caretColor.alpha() > 0) {

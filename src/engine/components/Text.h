@@ -3,6 +3,7 @@
 #include "engine/components/Graphic.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/PackedImage.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -61,14 +62,14 @@ public:
 protected:
     std::unique_ptr<Component> Clone() const override;
     // A hidden text lets go of its picture: a view not shown holds no pixels.
-    void OnDisable() override { SetRaster(QImage()); _rasterGeneration = 0; }
+    void OnDisable() override { SetRaster(PackedImage()); _rasterGeneration = 0; }
 
 public:
     // Bytes the pictures of every text hold now.
     static qsizetype PictureBytes();
 
 private:
-    void SetRaster(QImage image) const;
+    void SetRaster(PackedImage image) const;
 
 private:
     struct Layout {
@@ -100,7 +101,7 @@ private:
     mutable std::unique_ptr<Layout> _layout;
     // The laid-out text drawn once into an image at the device scale, and blitted while
     // nothing changes: colour emoji are decoded from PNG on every direct draw.
-    mutable QImage _raster;
+    mutable PackedImage _raster;
     mutable unsigned _rasterGeneration = 0;
     mutable double _rasterScale = 0;
     mutable QRgb _rasterColor = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/components/Image.h"
 #include "engine/components/Text.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShadowCache.h"
 #include "engine/render/Sprite.h"
@@ -19,6 +20,7 @@ RenderMemory::Bytes RenderMemory::Held() {
     b.gradients = Image::CachedGradientBytes();
     b.texts = Text::PictureBytes();
     b.masks = Renderer::PooledMaskBytes();
+    b.unpacked = UnpackedBytes();
     return b;
 }
 
@@ -27,6 +29,7 @@ void RenderMemory::Trim() {
     ShadowCache::Trim();
     Image::TrimGradients();
     Renderer::ReleasePooledMasks();
+    ReleaseUnpacked();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

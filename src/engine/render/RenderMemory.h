@@ -14,7 +14,8 @@ public:
         qsizetype gradients = 0; // gradient fills (LRU, budgeted)
         qsizetype texts = 0;     // each shown text's own picture
         qsizetype masks = 0;     // soft masks' reused layer and mask images
-        qsizetype Total() const { return sprites + shadows + gradients + texts + masks; }
+        qsizetype unpacked = 0;  // packed pictures made whole for filtered draws (a few recent)
+        qsizetype Total() const { return sprites + shadows + gradients + texts + masks + unpacked; }
     };
     static Bytes Held();
 

@@ -32,8 +32,8 @@ struct RasterKeyHash {
     }
 };
 
-ImageCache<RasterKey, RasterKeyHash>& Rasters() {
-    static ImageCache<RasterKey, RasterKeyHash> cache(Sprite::CACHE_BUDGET);
+ImageCache<RasterKey, RasterKeyHash, PackedImage>& Rasters() {
+    static ImageCache<RasterKey, RasterKeyHash, PackedImage> cache(Sprite::CACHE_BUDGET);
     return cache;
 }
 
@@ -150,13 +150,13 @@ QSizeF Sprite::NaturalSize() const { return _data ? _data->natural : QSizeF(); }
 
 QString Sprite::Key() const { return _data ? _data->key : QString(); }
 
-QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, ClipKey clipKey) const {
+PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, ClipKey clipKey) const {
     if (!_data || pixels.isEmpty()) return {};
     // Nothing rasterises beyond a phone screen's worth of pixels per side.
     pixels = pixels.boundedTo(QSize(4096, 4096));
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
     const RasterKey key{_data.get(), pixels.width(), pixels.height(), tintKey, clip ? clipKey : ClipKey{}};
-    if (const QImage* hit = Rasters().Find(key)) return *hit;
+    if (const PackedImage* hit = Rasters().Find(key)) return *hit;
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     {
@@ -193,7 +193,7 @@ QImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, Cl
             p.drawImage(0, 0, mask);
         }
     }
-    return Rasters().Insert(key, std::move(out));
+    return Rasters().Insert(key, PackedImage::Pack(out));
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QSize>
 #include <QString>
+#include "engine/render/PackedImage.h"
 #include <array>
 #include <memory>
 
@@ -28,12 +29,12 @@ public:
     QSizeF NaturalSize() const;
     QString Key() const;
 
-    // The sprite rasterised at this pixel size, tinted by `tint` (white keeps it as drawn),
+    // The sprite rasterised at this pixel size (packed as the cache keeps it), tinted by `tint` (white keeps it as drawn),
     // optionally cut by an antialiased `clip` path in pixels (a round avatar). `clipKey`
     // identifies the clip in the cache exactly: every element showing the sprite shares it, so
     // a hash of the clip would let two clips share one picture.
     using ClipKey = std::array<double, 6>;
-    QImage Rasterize(QSize pixels, QColor tint = Qt::white, const QPainterPath* clip = nullptr, ClipKey clipKey = {}) const;
+    PackedImage Rasterize(QSize pixels, QColor tint = Qt::white, const QPainterPath* clip = nullptr, ClipKey clipKey = {}) const;
 
     bool operator==(const Sprite& o) const { return _data == o._data; }
 

@@ -72,8 +72,14 @@ TEST_F(EngineTest, AHiddenViewsPicturesAreDroppedAtATrimAndMadeAgainIdentical) {
     const RenderMemory::Bytes barOnly = RenderMemory::Held(); // the bar's picture and a spare few
     Element* view = Root()->AddChild("View");
     view->Stretch();
+    // Shaded across every column, so its pictures keep all their bytes (runs of one colour
+    // would be packed to a fraction).
     const Sprite art = Sprite::FromSvgData(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><circle cx="5" cy="5" r="5" fill="#4CC9F0"/></svg>)", "disc");
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><defs><linearGradient id="g">)"
+        R"(<stop offset="0" stop-color="#000"/><stop offset="0.25" stop-color="#4CC9F0"/><stop offset="0.5" stop-color="#000"/>)"
+        R"(<stop offset="0.75" stop-color="#F72585"/><stop offset="1" stop-color="#000"/></linearGradient></defs>)"
+        R"svg(<circle cx="5" cy="5" r="5" fill="url(#g)"/></svg>)svg",
+        "disc");
     for (int i = 0; i < 8; ++i) {
         Element* e = Box(view, "disc", {(i % 2) * 500.0 - 250, (i / 2) * 500.0 - 750}, {440 + 4.0 * i, 440});
         auto* img = e->AddComponent<Image>();
@@ -113,7 +119,10 @@ TEST_F(EngineTest, AHiddenViewsPicturesAreDroppedAtATrimAndMadeAgainIdentical) {
 // (TrimMemory) does too, once per drawing.
 TEST_F(EngineTest, AFrameAfterAViewChangeTrimsTheCaches) {
     const Sprite art = Sprite::FromSvgData(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#F72585"/></svg>)", "square");
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><defs><linearGradient id="g">)"
+        R"(<stop offset="0" stop-color="#000"/><stop offset="0.5" stop-color="#F72585"/><stop offset="1" stop-color="#fff"/>)"
+        R"svg(</linearGradient></defs><rect width="10" height="10" fill="url(#g)"/></svg>)svg",
+        "square");
     Element* a = Root()->AddChild("A");
     a->Stretch();
     for (int i = 0; i < 12; ++i) Box(a, "tile", {0, i * 150.0 - 800}, {600 + 20.0 * i, 600})->AddComponent<Image>()->SetSprite(art);

@@ -76,10 +76,10 @@ TEST_F(EngineTest, SvgSpritesRenderAndAreCachedPerSize) {
     const Sprite s = Sprite::FromSvgData(
         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="24" height="24" fill="#FF5A7A"/></svg>)", "test");
     ASSERT_FALSE(s.IsNull());
-    const QImage a = s.Rasterize({64, 64});
-    const QImage b = s.Rasterize({64, 64});
+    const PackedImage a = s.Rasterize({64, 64});
+    const PackedImage b = s.Rasterize({64, 64});
     EXPECT_EQ(a.cacheKey(), b.cacheKey()) << "the same size is drawn once";
-    EXPECT_TRUE(Near(a.pixelColor(32, 32), QColor(0xFF, 0x5A, 0x7A)));
+    EXPECT_TRUE(Near(a.Unpack().pixelColor(32, 32), QColor(0xFF, 0x5A, 0x7A)));
     EXPECT_EQ(s.Rasterize({128, 32}).size(), QSize(128, 32));
     EXPECT_TRUE(Sprite::Load("no/such/sprite").IsNull());
     EXPECT_FALSE(Sprite::Load("ui/avatar-placeholder").IsNull());
