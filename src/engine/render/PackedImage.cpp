@@ -3,6 +3,7 @@
 #include "engine/render/ImageBlit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <list>
 #include <vector>
@@ -34,12 +35,15 @@ QImage& Strip(int width, QImage::Format format) {
 }
 
 // Whole pictures made for filtered draws (a size or turn being animated draws the same one
-// for many frames): the most recent up to a few MiB, the newest always.
-constexpr qsizetype UNPACKED_SPARE = 4 * 1024 * 1024;
+// for many frames): all those the frame being drawn took, of the frame before only the most
+// recent up to a spare budget, none older.
+constexpr qsizetype UNPACKED_SPARE = 2 * 1024 * 1024;
 struct Unpacked {
     const PackedImage::Runs* runs;
     QImage whole;
+    std::uint64_t frame;
 };
+std::uint64_t g_frame = 0;
 std::list<Unpacked>& UnpackedList() {
     static std::list<Unpacked> list;
     return list;
@@ -140,13 +144,18 @@ const QImage& Whole(const PackedImage& image, const PackedImage::Runs* key) {
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->runs == key) {
             list.splice(list.begin(), list, it);
+            list.front().frame = g_frame;
             return list.front().whole;
         }
-    list.push_front({key, image.Unpack()});
+    list.push_front({key, image.Unpack(), g_frame});
     qsizetype bytes = 0;
     for (auto it = list.begin(); it != list.end();) {
+        if (it->frame == g_frame) {
+            ++it;
+            continue;
+        }
         bytes += it->whole.sizeInBytes();
-        if (it != list.begin() && bytes > UNPACKED_SPARE) it = list.erase(it);
+        if (bytes > UNPACKED_SPARE) it = list.erase(it);
         else ++it;
     }
     return list.front().whole;
@@ -198,5 +207,11 @@ qsizetype UnpackedBytes() {
 }
 
 void ReleaseUnpacked() { UnpackedList().clear(); }
+
+void UnpackedFrame(std::uint64_t frame) {
+    if (frame == g_frame) return;
+    g_frame = frame;
+    UnpackedList().remove_if([frame](const Unpacked& u) { return u.frame + 1 < frame; });
+}
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -44,11 +45,14 @@ private:
 
 // Draws `image` as BlitImage would draw the whole picture. On the copying path only what the
 // painter's clip reaches is unpacked, a strip of rows at a time; a filtered draw takes the
-// whole picture, kept for the next frames of an animation among a few recent ones.
+// whole picture, kept for the next frame of an animation.
 void BlitPacked(QPainter& p, const QRectF& target, const PackedImage& image, bool snap);
 
 // Bytes of the whole pictures kept for filtered draws; letting them go (a quiet moment).
 qsizetype UnpackedBytes();
 void ReleaseUnpacked();
+// Drawing frame `frame` (the engine's frame count): a whole picture neither this frame nor
+// the one before drew goes (what stops moving or turning is copied again).
+void UnpackedFrame(std::uint64_t frame);
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/components/SoftMask.h"
 #include "engine/core/Screen.h"
 #include "engine/render/FocusRing.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/RenderContext.h"
 
 #include <cmath>
@@ -364,6 +365,7 @@ void Renderer::UpdateBounds(Engine& engine, std::uint64_t generation, const std:
 
 void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
     if (layout) engine.UpdateLayout();
+    UnpackedFrame(engine.Clock().FrameCount());
     const double k = target.width() / Screen::Width();
     p.save();
     p.fillRect(target, engine.MainCamera().BackgroundColor());

@@ -211,4 +211,15 @@ TEST(PackedImageTest, FilteredDrawsKeepAFewWholePicturesAndNeverAStaleOne) {
     EXPECT_GT(UnpackedBytes(), 0);
     ReleaseUnpacked();
     EXPECT_EQ(UnpackedBytes(), 0);
+
+    // Drawn in frame 10: kept for the next frame, gone once a frame did not draw it (it came
+    // to rest, or left the screen).
+    UnpackedFrame(10);
+    BlitPacked(p, QRectF(0, 0, 300, 100), kept, true);
+    UnpackedFrame(11);
+    BlitPacked(p, QRectF(0, 0, 300, 100), kept, true);
+    UnpackedFrame(12);
+    EXPECT_GT(UnpackedBytes(), 0);
+    UnpackedFrame(13);
+    EXPECT_EQ(UnpackedBytes(), 0);
 }
