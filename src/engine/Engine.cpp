@@ -372,6 +372,10 @@ void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* scre
     Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap, layout);
 }
 
+void Engine::PrepareRender(const QRectF& target, const QRegion* screenClip, bool snap) {
+    Renderer::Prepare(*this, target, _dirtySeen ? nullptr : screenClip, snap);
+}
+
 QImage Engine::RenderToImage() { return Renderer::RenderToImage(*this); }
 
 } // namespace engine

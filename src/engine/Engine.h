@@ -106,6 +106,8 @@ public:
     // Without `layout` the layout is taken as settled (UpdateLayout was called for this paint).
     void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false,
                 bool layout = true);
+    // What a Render with the same arguments needs the fonts for, made now (Renderer::Prepare).
+    void PrepareRender(const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
     QImage RenderToImage();
     // Called at the end of a frame that changed something on the screen; FrameDamage() is then
     // what changed, in virtual screen pixels.

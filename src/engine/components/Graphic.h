@@ -27,6 +27,11 @@ public:
     QColor EffectiveColor() const;
 
     virtual void Paint(RenderContext& context) const = 0;
+    // Before a window's frame is handed to the drawing thread, on the GUI thread, with the
+    // context Paint will get (no painter): what needs the fonts is made here, as Qt's font
+    // engines and glyph caches are per thread (a second set on the drawing thread would
+    // double them).
+    virtual void PrepareDraw(const RenderContext& /*context*/) const {}
     QRectF PaintExtent(const QRectF& rect) const override { return rect; }
 
 protected:

@@ -5,7 +5,9 @@
 #include "engine/render/PackedImage.h"
 #include "engine/render/RenderContext.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QThread>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,8 @@ double MaxLineWidth(const QTextLayout& layout) {
 
 namespace {
 qsizetype g_pictureBytes = 0;
+int g_picturesMade = 0;
+int g_picturesOffGuiThread = 0;
 } // namespace
 
 Text::Text() { SetRaycastTarget(false); }
@@ -79,6 +83,8 @@ Text::Text() { SetRaycastTarget(false); }
 Text::~Text() { SetRaster(PackedImage()); }
 
 qsizetype Text::PictureBytes() { return g_pictureBytes; }
+int Text::PicturesMade() { return g_picturesMade; }
+int Text::PicturesMadeOffTheGuiThread() { return g_picturesOffGuiThread; }
 
 void Text::SetRaster(PackedImage image) const {
     g_pictureBytes += image.sizeInBytes() - _raster.sizeInBytes();
@@ -214,6 +220,11 @@ const Text::Layout& Text::EnsureLayout(QSizeF box) const {
     if (!result->truncated) result->shown = text;
     result->fontSize = chosen;
     result->lineHeight = chosen * _lineSpacing;
+    {
+        const QFontMetricsF fm(Fonts::Get(_role, chosen, _bold));
+        result->caretTop = (result->lineHeight - (fm.ascent() + fm.descent())) / 2;
+        result->caretHeight = fm.ascent() + fm.descent();
+    }
     result->layout = std::move(layout);
     static unsigned generations = 0;
     result->generation = ++generations;
@@ -242,59 +253,76 @@ Vector2 Text::PreferredSize() const {
     return {std::ceil(MaxLineWidth(*layout)), layout->lineCount() * lh};
 }
 
-void Text::Paint(RenderContext& ctx) const {
+const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
     const QRectF rect = ctx.rect;
-    if (rect.width() <= 0 || rect.height() <= 0) return;
+    if (rect.width() <= 0 || rect.height() <= 0) return nullptr;
     const QColor color = EffectiveColor();
     const double alpha = color.alphaF() * ctx.opacity;
     const bool caret = _caretVisible && _caretIndex >= 0;
-    if (alpha <= 0 || (_text.isEmpty() && !caret)) return;
+    if (alpha <= 0 || (_text.isEmpty() && !caret)) return nullptr;
     const Layout& l = EnsureLayout(rect.size());
-    if (!l.layout) return;
+    if (!l.layout) return nullptr;
+    if (_text.isEmpty()) return &l;
+    const auto [top, height] = BlockOf(l, rect);
+    const QPointF origin(rect.left(), top);
+    // Rendered at the next eighth-octave of the device scale at or above the current one,
+    // so a text that grows or shrinks is redrawn a few times, not every frame.
+    const double scale = std::exp2(std::ceil(std::log2(std::max(ctx.pixelScale, 1e-3)) * 8) / 8);
+    const QRgb rgb = qRgb(color.red(), color.green(), color.blue());
+    // Glyphs may reach a little outside their lines (descenders, overhangs).
+    const double pad = l.fontSize * 0.3;
+    const QRectF region(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad);
+    if (_rasterGeneration != l.generation || _rasterScale != scale || _rasterColor != rgb || _rasterRegion != region) {
+        // The picture ends a pad right of the lines' ink: a short word in a wide box keeps
+        // no empty pixels beyond it (the left edge stays, so the glyphs sit as before).
+        double inkRight = region.left();
+        for (int i = 0; i < l.layout->lineCount(); ++i)
+            inkRight = std::max(inkRight, origin.x() + l.layout->lineAt(i).naturalTextRect().right());
+        const double width = std::min(region.width(), inkRight + pad - region.left());
+        const QSize px(std::clamp(int(std::ceil(width * scale)), 1, 4096),
+                       std::clamp(int(std::ceil(region.height() * scale)), 1, 4096));
+        QImage img(px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter r(&img);
+        r.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        r.scale(scale, scale);
+        r.translate(-region.topLeft());
+        r.setPen(QColor(rgb));
+        l.layout->draw(&r, origin);
+        r.end();
+        ++g_picturesMade;
+        if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++g_picturesOffGuiThread;
+        SetRaster(PackedImage::Pack(img));
+        _rasterGeneration = l.generation;
+        _rasterScale = scale;
+        _rasterColor = rgb;
+        _rasterRegion = region;
+    }
+    return &l;
+}
+
+void Text::PrepareDraw(const RenderContext& ctx) const { EnsureRaster(ctx); }
+
+void Text::Paint(RenderContext& ctx) const {
+    const Layout* prepared = EnsureRaster(ctx);
+    if (!prepared) return;
+    const Layout& l = *prepared;
+    const QRectF rect = ctx.rect;
+    const double alpha = EffectiveColor().alphaF() * ctx.opacity;
     QPainter& p = *ctx.painter;
     const auto [top, height] = BlockOf(l, rect);
     const QPointF origin(rect.left(), top);
     p.save();
     if (!_text.isEmpty()) {
-        // Rendered at the next eighth-octave of the device scale at or above the current one,
-        // so a text that grows or shrinks is redrawn a few times, not every frame.
-        const double scale = std::exp2(std::ceil(std::log2(std::max(ctx.pixelScale, 1e-3)) * 8) / 8);
-        const QRgb rgb = qRgb(color.red(), color.green(), color.blue());
-        // Glyphs may reach a little outside their lines (descenders, overhangs).
-        const double pad = l.fontSize * 0.3;
-        const QRectF region(rect.left() - pad, top - pad, rect.width() + 2 * pad, height + 2 * pad);
-        if (_rasterGeneration != l.generation || _rasterScale != scale || _rasterColor != rgb || _rasterRegion != region) {
-            // The picture ends a pad right of the lines' ink: a short word in a wide box keeps
-            // no empty pixels beyond it (the left edge stays, so the glyphs sit as before).
-            double inkRight = region.left();
-            for (int i = 0; i < l.layout->lineCount(); ++i)
-                inkRight = std::max(inkRight, origin.x() + l.layout->lineAt(i).naturalTextRect().right());
-            const double width = std::min(region.width(), inkRight + pad - region.left());
-            const QSize px(std::clamp(int(std::ceil(width * scale)), 1, 4096),
-                           std::clamp(int(std::ceil(region.height() * scale)), 1, 4096));
-            QImage img(px, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            QPainter r(&img);
-            r.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-            r.scale(scale, scale);
-            r.translate(-region.topLeft());
-            r.setPen(QColor(rgb));
-            l.layout->draw(&r, origin);
-            r.end();
-            SetRaster(PackedImage::Pack(img));
-            _rasterGeneration = l.generation;
-            _rasterScale = scale;
-            _rasterColor = rgb;
-            _rasterRegion = region;
-        }
         p.setOpacity(std::clamp(alpha, 0.0, 1.0));
-        BlitPacked(p, QRectF(region.topLeft(), QSizeF(_raster.width() / scale, _raster.height() / scale)), _raster, ctx.snap);
+        BlitPacked(p, QRectF(_rasterRegion.topLeft(), QSizeF(_raster.width() / _rasterScale, _raster.height() / _rasterScale)),
+                   _raster, ctx.snap);
         p.setOpacity(1);
     }
-    if (caret && _caretColor.alpha() > 0) {
-        const QFontMetricsF fm(Fonts::Get(_role, l.fontSize, _bold));
+    if (_caretVisible && _caretIndex >= 0 && _caretColor.alpha() > 0) {
         double x = rect.left();
-        double y = top + (l.lineHeight - (fm.ascent() + fm.descent())) / 2;
+        double y = top + l.caretTop;
         if (l.layout->lineCount() > 0) {
             const int index = std::clamp(_caretIndex, 0, int(l.shown.size()));
             int lineNo = 0;
@@ -311,7 +339,7 @@ void Text::Paint(RenderContext& ctx) const {
         const double w = std::max(4.0, l.fontSize * 0.07);
         QColor c = _caretColor;
         c.setAlphaF(float(c.alphaF() * ctx.opacity));
-        p.fillRect(QRectF(x - w / 2, y, w, fm.ascent() + fm.descent()), c);
+        p.fillRect(QRectF(x - w / 2, y, w, l.caretHeight), c);
     }
     p.restore();
 }

@@ -57,6 +57,7 @@ public:
     void SetCaret(int index, bool visible, QColor color);
 
     void Paint(RenderContext& context) const override;
+    void PrepareDraw(const RenderContext& context) const override;
     QRectF PaintExtent(const QRectF& rect) const override;
 
 protected:
@@ -67,6 +68,10 @@ protected:
 public:
     // Bytes the pictures of every text hold now.
     static qsizetype PictureBytes();
+    // Text pictures made since start, and of them those made on a thread other than the GUI
+    // thread (a window's frame is drawn on a pool thread; it should never need to).
+    static int PicturesMade();
+    static int PicturesMadeOffTheGuiThread();
 
 private:
     void SetRaster(PackedImage image) const;
@@ -79,9 +84,13 @@ private:
         bool truncated = false;
         double lineHeight = 0;
         unsigned generation = 0;
+        double caretTop = 0, caretHeight = 0; // of the font's ascent and descent in a line
         std::unique_ptr<QTextLayout> layout;
     };
     const Layout& EnsureLayout(QSizeF box) const;
+    // The layout for `context`'s rect and the picture of it at the context's scale and colour,
+    // made if it is not yet; null when nothing is to be drawn.
+    const Layout* EnsureRaster(const RenderContext& context) const;
     void Invalidate() { _layout.reset(); MarkDirty(); }
     // Where the laid-out lines are drawn in `rect`: the top of the first line, the block's height.
     std::pair<double, double> BlockOf(const Layout& l, const QRectF& rect) const;

@@ -133,7 +133,14 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     _engine.UpdateLayout();
     const std::vector<QRect> parts = PaintParts(device);
     std::vector<QRegion> screens;
-    for (const QRect& r : parts) screens.push_back(DeviceToScreen(QRegion(r)));
+    QRegion all;
+    for (const QRect& r : parts) {
+        screens.push_back(DeviceToScreen(QRegion(r)));
+        all += screens.back();
+    }
+    // Texts are drawn into their pictures here: the fonts' engines and glyphs stay this
+    // thread's alone, not made again for the drawing thread.
+    _engine.PrepareRender(target, &all, true);
     auto draw = [&] {
         for (size_t i = 0; i < parts.size(); ++i) {
             p.setClipRect(parts[i]);

@@ -31,6 +31,7 @@ struct Pass {
     bool snap = false;                   // see RenderContext::snap
     int maskDepth = 0;                   // soft masks being drawn around this pass
     bool inPicture = false;              // drawing a turned element's subtree picture
+    bool prepare = false;                // only PrepareDraw, no painting (see Renderer::Prepare)
 };
 
 // Layer and mask images of soft masks, one pair per nesting level, reused from frame to frame
@@ -265,6 +266,18 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     ctx.time = pass.time;
     ctx.snap = pass.snap;
 
+    if (pass.prepare) {
+        for (int i = 0; i < e->ComponentCount(); ++i) {
+            auto* g = dynamic_cast<const Graphic*>(e->ComponentAt(i));
+            if (g && g->IsActiveAndEnabled()) g->PrepareDraw(ctx);
+        }
+        // A soft mask's layer draws all its children, wherever the damage is.
+        Pass inner = pass;
+        if (softMask) inner.screenClip = nullptr;
+        DrawChildren(inner, p, e, world, rect, opacity);
+        return;
+    }
+
     if (pass.snap && !pass.inPicture) {
         if (e->RotationZ() != 0 && e->ChildCount() > 0 && draw.type() > QTransform::TxScale) {
             if (DrawTurnedSubtree(pass, p, e, parentWorld, parentRect, parentOpacity, world, draw, rect, opacity,
@@ -274,7 +287,6 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
             e->TurnedPicture().reset();
         }
     }
-
     for (int i = 0; i < e->ComponentCount(); ++i) {
         const Component* c = e->ComponentAt(i);
         if (c->IsActiveAndEnabled()) c->PaintBehind(ctx);
@@ -363,12 +375,11 @@ void Renderer::UpdateBounds(Engine& engine, std::uint64_t generation, const std:
     BoundsOf(pass, engine.Root(), QTransform(), Rect(), 1.0, false);
 }
 
-void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
-    if (layout) engine.UpdateLayout();
-    UnpackedFrame(engine.Clock().FrameCount());
+namespace {
+
+// The pass over the canvas drawn into `target`.
+Pass CanvasPass(Engine& engine, const QRectF& target, const QRegion* screenClip, bool snap) {
     const double k = target.width() / Screen::Width();
-    p.save();
-    p.fillRect(target, engine.MainCamera().BackgroundColor());
     const Rect vp = engine.MainCamera().PixelViewport(Screen::Width(), Screen::Height());
     const QRectF device(target.left() + vp.x * k, target.top() + (Screen::Height() - vp.y - vp.height) * k, vp.width * k,
                         vp.height * k);
@@ -379,11 +390,29 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
     pass.deviceClip = device;
     pass.time = engine.Clock().UnscaledTime();
     pass.screenClip = screenClip;
-    pass.base = p.transform();
     pass.snap = snap;
+    return pass;
+}
+
+} // namespace
+
+void Renderer::Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip, bool snap) {
+    Pass pass = CanvasPass(engine, target, screenClip, snap);
+    pass.prepare = true;
+    QPainter none; // not drawn with
+    DrawElement(pass, none, engine.Root(), QTransform(), Rect(), 1.0);
+}
+
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
+    if (layout) engine.UpdateLayout();
+    UnpackedFrame(engine.Clock().FrameCount());
+    p.save();
+    p.fillRect(target, engine.MainCamera().BackgroundColor());
+    Pass pass = CanvasPass(engine, target, screenClip, snap);
+    pass.base = p.transform();
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // Within the region being repainted, if any.
-    p.setClipRect(device, Qt::IntersectClip);
+    p.setClipRect(pass.deviceClip, Qt::IntersectClip);
     DrawElement(pass, p, engine.Root(), QTransform(), Rect(), 1.0);
     FocusRing::Paint(engine, p, pass.worldToDevice, pass.base);
     p.restore();

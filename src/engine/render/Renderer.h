@@ -25,6 +25,10 @@ public:
     // Without `layout` the layout is taken as settled (a window drawing its damage in parts).
     static void Render(Engine& engine, QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr,
                        bool snap = false, bool layout = true);
+    // Walks what Render with the same arguments would draw (the layout settled) and lets each
+    // graphic make what it needs the fonts for (Graphic::PrepareDraw), painting nothing: the
+    // window does it on the GUI thread before its drawing thread renders.
+    static void Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
     // Works out, in virtual screen pixels, the area each shown element and its subtree draws
     // in (Element::DrawnBounds), and reports the new area of every element marked in
     // `generation` (not those under a marked ancestor, whose area holds theirs).

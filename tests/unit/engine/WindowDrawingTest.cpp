@@ -5,13 +5,17 @@
 
 #include "engine/components/CanvasGroup.h"
 #include "engine/components/Image.h"
+#include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
 #include "engine/components/Trail.h"
 #include "engine/design/Theme.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/ShadowCache.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
 
 using namespace engine;
 
@@ -313,6 +317,49 @@ TEST_F(WindowDrawingTest, TheWindowStrokesEachRingLookOncePerSize) {
     EXPECT_EQ(Image::OutlinePicturesMade() - before, 2);
     WindowDrawing(*engine);
     EXPECT_EQ(Image::OutlinePicturesMade() - before, 3);
+}
+
+// The window's frame is drawn on a pool thread; every text's picture is made before, on the
+// GUI thread, so the drawing thread never loads fonts (Qt keeps a set of font engines and
+// glyphs per thread). Also when only part of the screen is repainted, and inside a soft mask.
+TEST_F(WindowDrawingTest, TheWindowMakesEveryTextPictureOnTheGuiThread) {
+    std::vector<Text*> texts;
+    for (int i = 0; i < 6; ++i) {
+        auto* t = Box(Root(), "caption", {0, i * 300.0 - 800}, {900, 160})->AddComponent<Text>();
+        t->SetText(QStringLiteral("Who is most likely %1").arg(i));
+        t->SetFontSize(60);
+        texts.push_back(t);
+    }
+    Element* card = Box(Root(), "card", {0, 1000}, {1000, 300});
+    card->AddComponent<Image>()->SetShape(ImageShape::RoundedRect);
+    card->AddComponent<SoftMask>();
+    auto* masked = Box(card, "masked", {0, 0}, {900, 160})->AddComponent<Text>();
+    masked->SetText(QStringLiteral("In a soft mask"));
+    masked->SetFontSize(60);
+    engine->Tick(1.0 / 60);
+    EngineWindow window(*engine);
+    window.resize(416, 900);
+    const int made = Text::PicturesMade(), elsewhere = Text::PicturesMadeOffTheGuiThread();
+    auto paintUntil = [&](int pictures) {
+        QElapsedTimer t;
+        t.start();
+        while (Text::PicturesMade() - made < pictures && t.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    };
+    window.show();
+    paintUntil(7);
+    ASSERT_GE(Text::PicturesMade() - made, 7) << "the window painted its texts";
+    // One text changes: only its part of the screen is repainted; then the masked one.
+    texts[2]->SetText(QStringLiteral("Who is least likely"));
+    engine->Tick(1.0 / 60);
+    paintUntil(8);
+    masked->SetText(QStringLiteral("Still in a soft mask"));
+    engine->Tick(1.0 / 60);
+    paintUntil(9);
+    EXPECT_GE(Text::PicturesMade() - made, 9);
+    EXPECT_EQ(Text::PicturesMadeOffTheGuiThread(), elsewhere);
 }
 
 TEST(PaintPartsTest, NearbyRectanglesAreDrawnAsOneAndFarOnesApart) {
