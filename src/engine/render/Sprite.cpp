@@ -58,6 +58,13 @@ std::unordered_map<QString, std::weak_ptr<Sprite::Data>>& Parsed() {
     return parsed;
 }
 
+// The art parsed under `key` if something still holds it.
+std::shared_ptr<Sprite::Data> HeldArt(const QString& key) {
+    auto& parsed = Parsed();
+    const auto it = parsed.find(key);
+    return it == parsed.end() ? nullptr : it->second.lock();
+}
+
 } // namespace
 
 Sprite::Data::~Data() {
@@ -87,34 +94,21 @@ Sprite Sprite::Load(const QString& name) {
 }
 
 Sprite Sprite::FromSvgFile(const QString& path) {
-    auto& parsed = Parsed();
-    if (auto it = parsed.find(path); it != parsed.end()) {
-        if (auto held = it->second.lock()) {
-            Sprite s;
-            s._data = std::move(held);
-            return s;
-        }
-    }
-    ++g_parses;
-    auto renderer = std::make_unique<QSvgRenderer>(path);
-    if (!renderer->isValid()) {
-        qCWarning(lcSprite) << "unreadable SVG:" << path;
-        return {};
-    }
     Sprite s;
-    s._data = std::make_shared<Data>();
-    s._data->key = path;
-    s._data->natural = renderer->viewBoxF().size();
-    s._data->svg = std::move(renderer);
-    parsed[path] = s._data;
+    if ((s._data = HeldArt(path))) return s;
+    s = FromSvg(std::make_unique<QSvgRenderer>(path), path, "unreadable SVG:");
+    if (s._data) Parsed()[path] = s._data;
     return s;
 }
 
 Sprite Sprite::FromSvgData(const QByteArray& svg, const QString& key) {
+    return FromSvg(std::make_unique<QSvgRenderer>(svg), key, "unreadable SVG data:");
+}
+
+Sprite Sprite::FromSvg(std::unique_ptr<QSvgRenderer> renderer, const QString& key, const char* unreadable) {
     ++g_parses;
-    auto renderer = std::make_unique<QSvgRenderer>(svg);
     if (!renderer->isValid()) {
-        qCWarning(lcSprite) << "unreadable SVG data:" << key;
+        qCWarning(lcSprite) << unreadable << key;
         return {};
     }
     Sprite s;
@@ -129,20 +123,13 @@ Sprite Sprite::FromImage(const QImage& image) {
     if (image.isNull()) return {};
     // A player's picture shown in many places is one art: its sizes are rasterised once.
     const QString key = QStringLiteral("image:%1").arg(image.cacheKey());
-    auto& parsed = Parsed();
-    if (auto it = parsed.find(key); it != parsed.end()) {
-        if (auto held = it->second.lock()) {
-            Sprite s;
-            s._data = std::move(held);
-            return s;
-        }
-    }
     Sprite s;
+    if ((s._data = HeldArt(key))) return s;
     s._data = std::make_shared<Data>();
     s._data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     s._data->natural = image.size();
     s._data->key = key;
-    parsed[key] = s._data;
+    Parsed()[key] = s._data;
     return s;
 }
 

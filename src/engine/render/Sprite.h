@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+class QSvgRenderer;
+
 namespace engine {
 
 // A picture to draw in an Image: an SVG drawn by us (rasterised by QtSvg per size and cached)
@@ -49,6 +51,9 @@ public:
     struct Data; // the parsed art, shared by copies and by loads of the same file
 
 private:
+    // One parse of SVG art; `unreadable` starts the warning for art that is not SVG.
+    static Sprite FromSvg(std::unique_ptr<QSvgRenderer> renderer, const QString& key, const char* unreadable);
+
     std::shared_ptr<Data> _data;
 };
 
