@@ -36,7 +36,9 @@ TEST(WindowPlacement, FitsThePhoneShapeOnTheScreenOrKeepsWhereThePlayerLeftIt) {
         EXPECT_EQ(r, c.expected);
         EXPECT_TRUE(c.available.marginsRemoved(FRAME).contains(r)) << "the frame stays on the screen";
         // A fresh window keeps the phone's aspect.
-        if (!c.saved) EXPECT_NEAR(double(r.width()) / r.height(), PHONE, 0.01);
+        if (!c.saved) {
+            EXPECT_NEAR(double(r.width()) / r.height(), PHONE, 0.01);
+        }
     }
 }
 
