@@ -1,26 +1,14 @@
 #include "platform/qt/QtMediaModule.h"
 
+#include "platform/qt/Companion.h"
 #include "platform/qt/PlatformLog.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
-
-#ifndef WHOVOTE_MODULE_DIR
-#define WHOVOTE_MODULE_DIR ""
-#endif
 
 namespace platform {
 
 std::string QtMediaModule::DefaultFile() {
-    const QByteArray env = qgetenv("WHOVOTE_MEDIA_MODULE");
-    if (!env.isEmpty()) return env.toStdString();
-    const QString name = QStringLiteral("/") + QLatin1String(MEDIA_MODULE_NAME) + QStringLiteral(".so");
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + name;
-        if (QFileInfo::exists(beside)) return beside.toStdString();
-    }
-    return (QString::fromUtf8(WHOVOTE_MODULE_DIR) + name).toStdString();
+    return CompanionPath("WHOVOTE_MEDIA_MODULE", QLatin1String(MEDIA_MODULE_NAME) + QStringLiteral(".so"));
 }
 
 QtMediaModule::QtMediaModule(std::string file) : _file(std::move(file)) {}

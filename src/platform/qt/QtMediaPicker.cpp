@@ -1,19 +1,14 @@
 #include "platform/qt/QtMediaPicker.h"
 
 #include "platform/qt/Later.h"
+#include "platform/qt/Companion.h"
 #include "platform/qt/OwnerOnly.h"
 #include "platform/qt/PlatformLog.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-
-#ifndef WHOVOTE_MODULE_DIR
-#define WHOVOTE_MODULE_DIR ""
-#endif
 
 namespace platform {
 
@@ -97,14 +92,7 @@ Permission QtMediaPicker::PickImageFromGallery(PickCallback done, const std::str
 }
 
 std::string QtMediaPicker::DefaultPickerProgram() {
-    const QByteArray env = qgetenv("WHOVOTE_PICKER");
-    if (!env.isEmpty()) return env.toStdString();
-    const QString name = QStringLiteral("/whovote-picker");
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + name;
-        if (QFileInfo::exists(beside)) return beside.toStdString();
-    }
-    return (QString::fromUtf8(WHOVOTE_MODULE_DIR) + name).toStdString();
+    return CompanionPath("WHOVOTE_PICKER", QStringLiteral("whovote-picker"));
 }
 
 void QtMediaPicker::RunPicker(const std::string& title, const std::string& filter, PickCallback done) {
