@@ -52,9 +52,6 @@ public:
     void ReadStarts() { _wrote = false; }
     void ReadEnded(std::int64_t nowNs, bool drained);
 
-    // The last wait ran (or runs) its whole length whatever the bytes did.
-    bool Settled() const { return _settled; }
-
 private:
     int MsUntilDeadline(std::int64_t nowNs) const;
 
@@ -66,7 +63,7 @@ private:
     std::int64_t _streamStart = 0;
     std::int64_t _waitStart = 0;
     std::int64_t _waitingFor = 0;
-    bool _settled = false;
+    bool _settled = false;         // this wait runs its whole length whatever the bytes do
 };
 
 } // namespace socketio
