@@ -122,16 +122,26 @@ function summary(values) {
   return { min: s[0], median: s[Math.floor(s.length / 2)], max: s[s.length - 1] };
 }
 
+// A program's first frame leaves work behind it once it has stamped: the X server copies that
+// frame out of its shared memory and tears the window down, the kernel frees its pages. Spawned
+// straight after, the next program would pay for it (both are pinned to the same cores), so each
+// timed start follows a pause in which the previous one's remains settle. STARTUP_SETTLE_MS=0
+// times them back to back as before.
+const SETTLE_MS = Number(process.env.STARTUP_SETTLE_MS ?? 300);
+const settle = () => new Promise((r) => setTimeout(r, SETTLE_MS));
+
 async function coldStart() {
   const rows = { bare: [], window: [], headless: [] };
   await bareStart(); await clientStart(false); // warm the file cache once, not counted
   for (let i = 0; i < ROUNDS; i++) {
+    await settle();
     rows.bare.push(await bareStart());
+    await settle();
     rows.window.push(await clientStart(false));
-    if (!X11) rows.headless.push(await clientStart(true));
+    if (!X11) { await settle(); rows.headless.push(await clientStart(true)); }
   }
   const where = X11 ? `X server, 416x900 at scale ${process.env.QT_SCALE_FACTOR || 1}` : 'offscreen platform, 1284x2778';
-  console.log(`== cold start to the first drawn frame, ${where} (${ROUNDS} rounds, alternating; ms from spawn; load ${os.loadavg()[0].toFixed(1)})`);
+  console.log(`== cold start to the first drawn frame, ${where} (${ROUNDS} rounds, alternating, ${SETTLE_MS} ms apart; ms from spawn; load ${os.loadavg()[0].toFixed(1)})`);
   console.log('program                          min   median      max   RSS at first frame (MiB, median)');
   const base = summary(rows.bare.map((r) => r.ms)).median;
   const programs = [['bare Qt window', 'bare'], [`whovote (window, ${X11 ? 'X' : 'offscreen'})`, 'window']];
