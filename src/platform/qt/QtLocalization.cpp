@@ -13,13 +13,26 @@ namespace platform {
 QtLocalization::QtLocalization(const std::string& folder, const std::string& initialCode) {
     const QDir dir(QString::fromStdString(folder));
     for (const QFileInfo& info : dir.entryInfoList({"*.json"}, QDir::Files | QDir::Readable, QDir::Name))
-        LoadTable(info.completeBaseName().toStdString(), info.absoluteFilePath().toStdString());
-    if (_tables.empty()) qCWarning(lcL10n) << "no translation tables in" << dir.absolutePath() << "- keys show as they are";
+        _unread[info.completeBaseName().toStdString()] = info.absoluteFilePath().toStdString();
+    if (_unread.empty()) qCWarning(lcL10n) << "no translation tables in" << dir.absolutePath() << "- keys show as they are";
     _current = HasLanguage(initialCode) ? initialCode : (HasLanguage("en") ? "en" : initialCode);
     _rtl = QLocale(QString::fromStdString(_current)).textDirection() == Qt::RightToLeft;
 }
 
-void QtLocalization::LoadTable(const std::string& code, const std::string& path) {
+bool QtLocalization::Ensure(const std::string& code) const {
+    if (auto file = _unread.find(code); file != _unread.end()) {
+        // Copies: `code` may be the key erased here.
+        const std::string language = file->first, path = file->second;
+        _unread.erase(file);
+        LoadTable(language, path);
+        return _tables.count(language) != 0;
+    }
+    return _tables.count(code) != 0;
+}
+
+bool QtLocalization::HasLanguage(const std::string& code) const { return Ensure(code); }
+
+void QtLocalization::LoadTable(const std::string& code, const std::string& path) const {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly) || std::size_t(file.size()) > MAX_TABLE_BYTES) {
         qCWarning(lcL10n) << "skipped translation table" << file.fileName() << "(unreadable or too large)";
@@ -58,6 +71,7 @@ bool QtLocalization::HasTerm(const std::string& key) const {
 }
 
 std::vector<std::string> QtLocalization::Languages() const {
+    while (!_unread.empty()) Ensure(_unread.begin()->first);
     std::vector<std::string> codes;
     for (const auto& [code, table] : _tables) codes.push_back(code);
     return codes;

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// Tables from "<folder>/<code>.json", each a flat JSON object of term key → text, read once at
-// start. A file that is not such an object is skipped with a log line; non-text values are
-// skipped one by one. Right to left follows the language's script as QLocale knows it.
+// Tables from "<folder>/<code>.json", each a flat JSON object of term key → text, read once,
+// when first needed: the start reads the one or two it shows, not all of them. A file that is
+// not such an object is skipped with a log line; non-text values are skipped one by one. Right
+// to left follows the language's script as QLocale knows it.
 class QtLocalization : public ILocalization {
 public:
     static constexpr std::size_t MAX_TABLE_BYTES = 2u * 1024 * 1024;
@@ -20,7 +21,7 @@ public:
     std::string Translate(const std::string& key, const TermParams& params) const override;
     bool HasTerm(const std::string& key) const override;
     std::vector<std::string> Languages() const override;
-    bool HasLanguage(const std::string& code) const override { return _tables.count(code) != 0; }
+    bool HasLanguage(const std::string& code) const override;
     std::optional<std::string> LanguageName(const std::string& code) const override;
     bool SetCurrentLanguage(const std::string& code) override;
     std::string CurrentLanguage() const override { return _current; }
@@ -28,9 +29,12 @@ public:
     engine::Event<std::string>& OnLanguageChanged() override { return _changed; }
 
 private:
-    void LoadTable(const std::string& code, const std::string& path);
+    // Reads the table of `code` unless it was read already; whether it is there.
+    bool Ensure(const std::string& code) const;
+    void LoadTable(const std::string& code, const std::string& path) const;
 
-    std::map<std::string, std::map<std::string, std::string>> _tables;
+    mutable std::map<std::string, std::map<std::string, std::string>> _tables;
+    mutable std::map<std::string, std::string> _unread; // code → file, not read yet
     std::string _current;
     bool _rtl = false;
     mutable std::set<std::pair<std::string, std::string>> _reportedMissing;

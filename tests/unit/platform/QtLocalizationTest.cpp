@@ -84,6 +84,32 @@ TEST_F(QtLocalizationTest, LanguageChangesOnlyToKnownTablesAndTellsListeners) {
     EXPECT_EQ(l10n.LanguageName("zz"), std::nullopt);
 }
 
+// The start reads only the table it shows; another is read (and a bad one reported) once, when
+// first asked for.
+TEST_F(QtLocalizationTest, TablesAreReadWhenFirstNeededAndOnce) {
+    LogCapture logs;
+    QtLocalization l10n(Folder(), "de");
+    EXPECT_EQ(l10n.Translate("NoInternet"), "Keine Internetverbindung");
+    EXPECT_EQ(logs.Count("broken.json"), 0u);
+    Write("en.json", R"({"NoInternet":"Offline"})");
+    ASSERT_TRUE(l10n.SetCurrentLanguage("en"));
+    EXPECT_EQ(l10n.Translate("NoInternet"), "Offline");
+    Write("en.json", R"({"NoInternet":"Read twice"})");
+    ASSERT_TRUE(l10n.SetCurrentLanguage("de"));
+    ASSERT_TRUE(l10n.SetCurrentLanguage("en"));
+    EXPECT_EQ(l10n.Translate("NoInternet"), "Offline");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(l10n.HasLanguage("broken"));
+        EXPECT_FALSE(l10n.SetCurrentLanguage("broken"));
+    }
+    EXPECT_EQ(logs.Count("broken.json"), 1u);
+    EXPECT_EQ(l10n.CurrentLanguage(), "en");
+    // A start language whose table is bad falls back to English (as the file is now).
+    QtLocalization fallback(Folder(), "list");
+    EXPECT_EQ(fallback.CurrentLanguage(), "en");
+    EXPECT_EQ(fallback.Translate("NoInternet"), "Read twice");
+}
+
 TEST_F(QtLocalizationTest, UnknownStartLanguageFallsBackToEnglish) {
     QtLocalization l10n(Folder(), "xx");
     EXPECT_EQ(l10n.CurrentLanguage(), "en");
