@@ -367,13 +367,14 @@ QPointF Engine::ScreenPointOf(const Element* element) const {
 
 // ---- Rendering -------------------------------------------------------------------------------
 
-void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
+void Engine::Render(QPainter& painter, const QRectF& target, const QRegion* screenClip, bool snap, bool layout,
+                    bool background) {
     // Skipping by drawn bounds is only safe while they are those of the last bounds pass.
-    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap, layout);
+    Renderer::Render(*this, painter, target, _dirtySeen ? nullptr : screenClip, snap, layout, background);
 }
 
-void Engine::PrepareRender(const QRectF& target, const QRegion* screenClip, bool snap) {
-    Renderer::Prepare(*this, target, _dirtySeen ? nullptr : screenClip, snap);
+bool Engine::PrepareRender(const QRectF& target, const QRegion* screenClip, bool snap) {
+    return Renderer::Prepare(*this, target, _dirtySeen ? nullptr : screenClip, snap);
 }
 
 QImage Engine::RenderToImage() { return Renderer::RenderToImage(*this); }

@@ -104,10 +104,13 @@ public:
     // there needs to be right, and elements drawn elsewhere are skipped.
     // With `snap` pictures may be placed at whole pixels (the window; screenshots stay exact).
     // Without `layout` the layout is taken as settled (UpdateLayout was called for this paint).
+    // Without `background` the camera's colour is not filled in first (PrepareRender found it
+    // covered).
     void Render(QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false,
-                bool layout = true);
+                bool layout = true, bool background = true);
     // What a Render with the same arguments needs the fonts for, made now (Renderer::Prepare).
-    void PrepareRender(const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
+    // True when an opaque image covers the whole target, so Render may leave the background out.
+    bool PrepareRender(const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
     QImage RenderToImage();
     // Called at the end of a frame that changed something on the screen; FrameDamage() is then
     // what changed, in virtual screen pixels.

@@ -273,19 +273,45 @@ QImage Image::GradientPicture(QSize px, const QColor& top, const QColor& bottom,
     return out;
 }
 
+QSize Image::GradientPixels(const QRectF& rect, double pixelScale) {
+    return {std::max(1, int(std::lround(rect.width() * pixelScale))), std::max(1, int(std::lround(rect.height() * pixelScale)))};
+}
+
+bool Image::StretchesOpaqueColumn(const RenderContext& ctx, const QColor& top, const QColor& bottom) const {
+    return ctx.snap && top.alpha() == 255 && bottom.alpha() == 255 && ctx.opacity * Tint().alphaF() >= 1.0;
+}
+
+std::optional<QRect> Image::OpaqueDevicePixels(const RenderContext& ctx) const {
+    // Paint's way to PaintGradient's stretched column, step by step; no painter needed, as the
+    // element's transform is the painter's to the device while it paints.
+    const QRectF rect = ctx.rect;
+    const QColor color = EffectiveColor();
+    if (rect.width() <= 0 || rect.height() <= 0 || color.alphaF() * ctx.opacity <= 0 || _fillAmount < 1 ||
+        !_sprite.IsNull() || !_gradient || _shape != ImageShape::Rect)
+        return std::nullopt;
+    const QColor top = MultiplyRgb(_gradient->top, color), bottom = MultiplyRgb(_gradient->bottom, color);
+    const QSize px = GradientPixels(rect, ctx.pixelScale);
+    if (px.width() <= 1 || !StretchesOpaqueColumn(ctx, top, bottom)) return std::nullopt;
+    // BlitOrigin's and BlitRowsFromColumn's test, with the window's tolerance.
+    const QTransform& d = ctx.elementToDevice;
+    if (d.type() > QTransform::TxScale) return std::nullopt;
+    const QRectF dev = d.mapRect(rect);
+    if (std::abs(dev.width() - px.width()) >= 1.0 || std::abs(dev.height() - px.height()) >= 1.0) return std::nullopt;
+    return QRect(int(std::lround(dev.x())), int(std::lround(dev.y())), px.width(), px.height());
+}
+
 void Image::PaintGradient(RenderContext& ctx, const QRectF& rect) const {
     QPainter& p = *ctx.painter;
     const QColor color = EffectiveColor();
     const QColor top = MultiplyRgb(_gradient->top, color), bottom = MultiplyRgb(_gradient->bottom, color);
-    const QSize px(std::max(1, int(std::lround(rect.width() * ctx.pixelScale))),
-                   std::max(1, int(std::lround(rect.height() * ctx.pixelScale))));
+    const QSize px = GradientPixels(rect, ctx.pixelScale);
     const double s = px.width() / rect.width();
     p.setOpacity(ctx.opacity * Tint().alphaF());
     // A plain rectangle's rows are each one colour: it keeps one column of them, not a picture
     // of its size, when it is copied at whole pixels. In the window an opaque one is the column
     // stretched across; otherwise (or large) it is copied row strip by row strip.
     if (_shape == ImageShape::Rect && px.width() > 1 && BlitOrigin(p, rect, px, ctx.snap)) {
-        const bool stretch = ctx.snap && top.alpha() == 255 && bottom.alpha() == 255 && ctx.opacity * Tint().alphaF() >= 1.0;
+        const bool stretch = StretchesOpaqueColumn(ctx, top, bottom);
         if (stretch || qsizetype(px.width()) * px.height() * 4 >= ROWS_FROM_BYTES) {
             const GradientKey columnKey{top.rgba(), bottom.rgba(), int(_shape), 0, 1, px.height()};
             const QImage* column = Gradients().Find(columnKey);

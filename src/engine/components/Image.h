@@ -66,6 +66,10 @@ public:
     // being one colour; false draws the whole area (the two give the same pixels).
     static QImage GradientPicture(QSize pixels, const QColor& top, const QColor& bottom, ImageShape shape,
                                   double cornerRadiusPixels, bool fast = true);
+    // The device pixels Paint with `context` covers with opaque colour: in the window, a plain
+    // rectangle's opaque gradient copied at whole pixels (a screen's background). Nothing for
+    // anything else, which may leave what is under it showing.
+    std::optional<QRect> OpaqueDevicePixels(const RenderContext& context) const;
     // How many ring pictures the window has stroked so far (they are shared by look and size).
     static int OutlinePicturesMade();
     // Bytes the shared gradient pictures hold now.
@@ -100,6 +104,10 @@ private:
     // of margin all round (what the window copies instead of stroking).
     static QImage OutlinePicture(QSize pixels, ImageShape shape, double cornerRadius, double width, QColor color);
     void PaintGradient(RenderContext& context, const QRectF& rect) const;
+    // PaintGradient's own: the gradient's pixels for `rect`, and whether in the window its
+    // column is stretched across opaquely.
+    static QSize GradientPixels(const QRectF& rect, double pixelScale);
+    bool StretchesOpaqueColumn(const RenderContext& context, const QColor& top, const QColor& bottom) const;
     // From this many bytes of picture, a rectangular gradient keeps one column of it.
     static constexpr qsizetype ROWS_FROM_BYTES = 256 * 1024;
 

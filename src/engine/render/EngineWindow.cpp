@@ -140,12 +140,14 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     }
     // Texts are drawn into their pictures here: the fonts' engines and glyphs stay this
     // thread's alone, not made again for the drawing thread.
-    _engine.PrepareRender(target, &all, true);
+    // An opaque picture over the whole screen (a background) hides the camera's colour: one
+    // full-screen fill less, the first frame's dearest after the background itself.
+    const bool hidden = _engine.PrepareRender(target, &all, true);
     auto draw = [&] {
         for (size_t i = 0; i < parts.size(); ++i) {
             p.setClipRect(parts[i]);
             for (const QRect& uncovered : QRegion(parts[i]).subtracted(QRegion(covered))) p.fillRect(uncovered, Qt::black);
-            _engine.Render(p, target, &screens[i], true, false);
+            _engine.Render(p, target, &screens[i], true, false, !hidden);
         }
     };
     if (!DrawOnPoolThread(draw)) draw();

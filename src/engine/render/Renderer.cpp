@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,13 @@ struct Pass {
     int maskDepth = 0;                   // soft masks being drawn around this pass
     bool inPicture = false;              // drawing a turned element's subtree picture
     bool prepare = false;                // only PrepareDraw, no painting (see Renderer::Prepare)
+    // Preparing: the target's device pixels, and whether an image found on the way covers
+    // them opaquely (so the background under everything would not show).
+    struct Cover {
+        QRect target;
+        bool found = false;
+    }* cover = nullptr;
+    bool clipped = false; // under a mask: drawn only partly, whatever it covers
 };
 
 // Layer and mask images of soft masks, one pair per nesting level, reused from frame to frame
@@ -269,11 +277,18 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     if (pass.prepare) {
         for (int i = 0; i < e->ComponentCount(); ++i) {
             auto* g = dynamic_cast<const Graphic*>(e->ComponentAt(i));
-            if (g && g->IsActiveAndEnabled()) g->PrepareDraw(ctx);
+            if (!g || !g->IsActiveAndEnabled()) continue;
+            g->PrepareDraw(ctx);
+            // A soft mask may leave its own graphic out.
+            if (pass.cover && !pass.clipped && !softMask)
+                if (auto* image = dynamic_cast<const Image*>(g))
+                    if (const std::optional<QRect> px = image->OpaqueDevicePixels(ctx); px && px->contains(pass.cover->target))
+                        pass.cover->found = true;
         }
         // A soft mask's layer draws all its children, wherever the damage is.
         Pass inner = pass;
         if (softMask) inner.screenClip = nullptr;
+        if (softMask || rectMask) inner.clipped = true;
         DrawChildren(inner, p, e, world, rect, opacity);
         return;
     }
@@ -396,18 +411,26 @@ Pass CanvasPass(Engine& engine, const QRectF& target, const QRegion* screenClip,
 
 } // namespace
 
-void Renderer::Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip, bool snap) {
+bool Renderer::Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip, bool snap) {
     Pass pass = CanvasPass(engine, target, screenClip, snap);
     pass.prepare = true;
+    // Only where the elements may draw: the background alone fills outside the viewport (the
+    // pixels a rectangle clip lets through: its edges rounded).
+    Pass::Cover cover{target.toAlignedRect()};
+    const QRectF& clip = pass.deviceClip;
+    const QRect clipped(QPoint(qRound(clip.left()), qRound(clip.top())), QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
+    if (clipped.contains(cover.target)) pass.cover = &cover;
     QPainter none; // not drawn with
     DrawElement(pass, none, engine.Root(), QTransform(), Rect(), 1.0);
+    return cover.found;
 }
 
-void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout) {
+void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const QRegion* screenClip, bool snap, bool layout,
+                      bool background) {
     if (layout) engine.UpdateLayout();
     UnpackedFrame(engine.Clock().FrameCount());
     p.save();
-    p.fillRect(target, engine.MainCamera().BackgroundColor());
+    if (background) p.fillRect(target, engine.MainCamera().BackgroundColor());
     Pass pass = CanvasPass(engine, target, screenClip, snap);
     pass.base = p.transform();
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);

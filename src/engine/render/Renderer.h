@@ -23,12 +23,15 @@ public:
     // `screenClip` (virtual screen pixels), subtrees whose drawn bounds miss it are skipped.
     // With `snap`, pictures within a pixel of their size are copied at whole pixels (the window).
     // Without `layout` the layout is taken as settled (a window drawing its damage in parts).
+    // Without `background` the camera's colour is not filled in first (Prepare found it hidden).
     static void Render(Engine& engine, QPainter& painter, const QRectF& target, const QRegion* screenClip = nullptr,
-                       bool snap = false, bool layout = true);
+                       bool snap = false, bool layout = true, bool background = true);
     // Walks what Render with the same arguments would draw (the layout settled) and lets each
     // graphic make what it needs the fonts for (Graphic::PrepareDraw), painting nothing: the
-    // window does it on the GUI thread before its drawing thread renders.
-    static void Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
+    // window does it on the GUI thread before its drawing thread renders. Answers whether an
+    // image drawn covers the whole target with opaque colour (Image::OpaqueDevicePixels), so
+    // the background's fill under it would not show: a full-screen pass less in a full frame.
+    static bool Prepare(Engine& engine, const QRectF& target, const QRegion* screenClip = nullptr, bool snap = false);
     // Works out, in virtual screen pixels, the area each shown element and its subtree draws
     // in (Element::DrawnBounds), and reports the new area of every element marked in
     // `generation` (not those under a marked ancestor, whose area holds theirs).

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/components/Image.h"
+#include "engine/components/RectMask.h"
 #include "engine/components/SoftMask.h"
 #include "engine/components/Text.h"
 #include "engine/render/EngineWindow.h"
@@ -183,6 +184,66 @@ TEST(GradientPictureTest, TheWindowsColumnStretchDrawsWhatTheWholePictureDraws) 
     EXPECT_FALSE(BlitRowsFromColumn(p, QRectF(0, 0, 32, 32), column, {32, 32}, true));
     p.end();
     EXPECT_EQ(out.pixel(10, 10), QColor(Qt::black).rgba());
+}
+
+// In the window the camera's colour is filled in under everything, unless the frame's
+// preparation finds an opaque picture over the whole screen: leaving the fill out then changes
+// no pixel. Anything that may let the fill show keeps it.
+TEST_F(EngineTest, TheWindowLeavesTheBackgroundFillOutOnlyUnderAnOpaqueFullScreenPicture) {
+    const QColor top(0x2B, 0x0F, 0x5C), bottom(0x7A, 0x3C, 0xF0);
+    struct Case {
+        const char* name;
+        double dpr;
+        bool hidden; // what the preparation must answer
+        std::function<void(Element* bg, Image* image)> setUp;
+    };
+    const double phone = 3.0867;
+    auto none = [](Element*, Image*) {};
+    const Case cases[] = {
+        {"opaque gradient, phone window", phone, true, none},
+        {"opaque gradient, dpr 1", 1, true, none},
+        {"another opaque picture drawn over it", phone, true,
+         [](Element* bg, Image*) { bg->Parent()->AddChild("card")->AddComponent<Image>()->SetColor(QColor(255, 255, 255, 90)); }},
+        {"translucent gradient", phone, false,
+         [&](Element*, Image* image) { image->SetGradient(ImageGradient{QColor(0x2B, 0x0F, 0x5C, 200), bottom}); }},
+        {"faded", phone, false, [](Element*, Image* image) { image->SetColor(QColor(255, 255, 255, 128)); }},
+        {"plain colour", phone, false, [](Element*, Image* image) { image->SetGradient(std::nullopt); }},
+        {"not the whole screen", phone, false, [](Element* bg, Image*) { bg->SetSizeDelta({-40, 0}); }},
+        {"turned", phone, false, [](Element* bg, Image*) { bg->SetRotationZ(3); }},
+        {"rounded", phone, false, [](Element*, Image* image) { image->SetCornerRadius(30); }},
+        {"under a rect mask", phone, false, [](Element* bg, Image*) { bg->Parent()->AddComponent<RectMask>(); }},
+        {"viewport short of the screen", phone, false,
+         [this](Element*, Image*) { engine->MainCamera().SetViewport(Rect(0, 0, 1, 1 - 100.0 / 2778)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->MainCamera().SetViewport(Rect(0, 0, 1, 1));
+        Root()->DestroyChildren();
+        Element* group = Root()->AddChild("group");
+        group->Stretch();
+        Element* bg = group->AddChild("bg");
+        bg->Stretch();
+        auto* image = bg->AddComponent<Image>();
+        image->SetGradient(ImageGradient{top, bottom});
+        bg->AddChild("logo")->AddComponent<Image>()->SetColor(QColor(255, 200, 0));
+        c.setUp(bg, image);
+        engine->Tick(1.0 / 60);
+        // As the window paints: device pixels, the painter scaled back to them.
+        const QRectF target(0, 0, 1284, 2778);
+        auto paint = [&](bool background) {
+            QImage out(1284, 2778, QImage::Format_ARGB32_Premultiplied);
+            out.setDevicePixelRatio(c.dpr);
+            out.fill(QColor(255, 0, 255));
+            QPainter p(&out);
+            p.setWorldTransform(QTransform::fromScale(1 / c.dpr, 1 / c.dpr));
+            engine->UpdateLayout();
+            engine->Render(p, target, nullptr, true, false, background);
+            return out;
+        };
+        engine->UpdateLayout();
+        EXPECT_EQ(engine->PrepareRender(target, nullptr, true), c.hidden);
+        if (c.hidden) EXPECT_EQ(paint(false), paint(true));
+    }
 }
 
 TEST_F(EngineTest, ColourEmojiDrawInColour) {
