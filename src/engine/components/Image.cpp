@@ -86,6 +86,8 @@ QPainterPath Image::ShapePath(ImageShape shape, double cornerRadius, const QRect
     return path;
 }
 
+void Image::PrepareDraw(const RenderContext&) const { _sprite.IsNull(); }
+
 void Image::Paint(RenderContext& ctx) const {
     QPainter& p = *ctx.painter;
     const QRectF rect = ctx.rect;

@@ -57,6 +57,9 @@ public:
     void SetFillAmount(double amount);
 
     void Paint(RenderContext& context) const override;
+    // The sprite's file is parsed here, on the GUI thread, rather than by the window's drawing
+    // thread at its first paint.
+    void PrepareDraw(const RenderContext& context) const override;
     QRectF PaintExtent(const QRectF& rect) const override;
     // The shape's outline in the element's y-down space (also what a soft mask cuts with).
     QPainterPath ShapePath(const QRectF& rect) const;

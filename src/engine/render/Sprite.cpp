@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcSprite, "whovote.engine.sprite")
@@ -37,7 +39,7 @@ ImageCache<RasterKey, RasterKeyHash, PackedImage>& Rasters() {
     return cache;
 }
 
-int g_parses = 0;
+std::atomic<int> g_parses = 0;
 
 } // namespace
 
@@ -46,6 +48,11 @@ struct Sprite::Data {
     std::unique_ptr<QSvgRenderer> svg;
     QImage image;
     QSizeF natural;
+    // An SVG file is parsed when its art is first needed (its size, its pixels, whether it
+    // reads at all): the views built hidden at start parse nothing until they show.
+    QString file;
+    std::once_flag parse;
+    bool unreadable = false;
 
     ~Data();
 };
@@ -96,10 +103,33 @@ Sprite Sprite::Load(const QString& name) {
 Sprite Sprite::FromSvgFile(const QString& path) {
     Sprite s;
     if ((s._data = HeldArt(path))) return s;
-    s = FromSvg(std::make_unique<QSvgRenderer>(path), path, "unreadable SVG:");
-    if (s._data) Parsed()[path] = s._data;
+    s._data = std::make_shared<Data>();
+    s._data->key = path;
+    s._data->file = path;
+    Parsed()[path] = s._data;
     return s;
 }
+
+const Sprite::Data* Sprite::Art() const {
+    if (!_data) return nullptr;
+    Data& d = *_data;
+    if (!d.file.isEmpty()) {
+        std::call_once(d.parse, [&d] {
+            ++g_parses;
+            auto renderer = std::make_unique<QSvgRenderer>(d.file);
+            if (!renderer->isValid()) {
+                qCWarning(lcSprite) << "unreadable SVG:" << d.file;
+                d.unreadable = true;
+                return;
+            }
+            d.natural = renderer->viewBoxF().size();
+            d.svg = std::move(renderer);
+        });
+    }
+    return d.unreadable ? nullptr : &d;
+}
+
+bool Sprite::IsNull() const { return !Art(); }
 
 Sprite Sprite::FromSvgData(const QByteArray& svg, const QString& key) {
     return FromSvg(std::make_unique<QSvgRenderer>(svg), key, "unreadable SVG data:");
@@ -133,16 +163,20 @@ Sprite Sprite::FromImage(const QImage& image) {
     return s;
 }
 
-QSizeF Sprite::NaturalSize() const { return _data ? _data->natural : QSizeF(); }
+QSizeF Sprite::NaturalSize() const {
+    const Data* art = Art();
+    return art ? art->natural : QSizeF();
+}
 
 QString Sprite::Key() const { return _data ? _data->key : QString(); }
 
 PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* clip, ClipKey clipKey) const {
-    if (!_data || pixels.isEmpty()) return {};
+    const Data* art = Art();
+    if (!art || pixels.isEmpty()) return {};
     // Nothing rasterises beyond a phone screen's worth of pixels per side.
     pixels = pixels.boundedTo(QSize(4096, 4096));
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
-    const RasterKey key{_data.get(), pixels.width(), pixels.height(), tintKey, clip ? clipKey : ClipKey{}};
+    const RasterKey key{art, pixels.width(), pixels.height(), tintKey, clip ? clipKey : ClipKey{}};
     if (const PackedImage* hit = Rasters().Find(key)) return *hit;
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -150,8 +184,8 @@ PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* cli
         QPainter p(&out);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (_data->svg) _data->svg->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        else p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), _data->image);
+        if (art->svg) art->svg->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        else p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), art->image);
         if (tintKey != qRgb(255, 255, 255)) {
             // Multiply the art by the tint, keeping its alpha.
             p.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -162,8 +196,8 @@ PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* cli
             {
                 QPainter a(&alpha);
                 a.setRenderHint(QPainter::SmoothPixmapTransform);
-                if (_data->svg) _data->svg->render(&a, QRectF(QPointF(0, 0), QSizeF(pixels)));
-                else a.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), _data->image);
+                if (art->svg) art->svg->render(&a, QRectF(QPointF(0, 0), QSizeF(pixels)));
+                else a.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), art->image);
             }
             p.drawImage(0, 0, alpha);
         }

@@ -21,13 +21,14 @@ class Sprite {
 public:
     Sprite() = default;
     // "avatar_placeholder" → assets/sprites/avatar_placeholder.svg. Null (with a warning) when
-    // missing or unreadable.
+    // missing or unreadable. The file is parsed when its art is first needed (IsNull,
+    // NaturalSize, Rasterize), once, by whichever thread asks first.
     static Sprite Load(const QString& name);
     static Sprite FromSvgFile(const QString& path);
     static Sprite FromSvgData(const QByteArray& svg, const QString& key);
     static Sprite FromImage(const QImage& image);
 
-    bool IsNull() const { return !_data; }
+    bool IsNull() const;
     QSizeF NaturalSize() const;
     QString Key() const;
 
@@ -53,6 +54,8 @@ public:
 private:
     // One parse of SVG art; `unreadable` starts the warning for art that is not SVG.
     static Sprite FromSvg(std::unique_ptr<QSvgRenderer> renderer, const QString& key, const char* unreadable);
+    // The art, its file parsed now if it was not yet; null when there is none or it did not read.
+    const Data* Art() const;
 
     std::shared_ptr<Data> _data;
 };

@@ -10,6 +10,9 @@
 #include "engine/render/Sprite.h"
 
 #include <cmath>
+#include <thread>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace engine;
 
@@ -86,6 +89,42 @@ TEST_F(EngineTest, SvgSpritesRenderAndAreCachedPerSize) {
     EXPECT_FALSE(Sprite::Load("ui/avatar-placeholder").IsNull());
 }
 
+// A file is parsed when its art is first needed, once, also when two threads ask at once; one
+// that does not read is null from then on, drawing nothing.
+TEST_F(EngineTest, ASpritesFileIsParsedWhenFirstNeededAndOnce) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.svg"), bad = dir.filePath("bad.svg");
+    struct File {
+        QString path;
+        QByteArray text;
+    };
+    for (const File& f : {File{good, R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 20"><rect width="30" height="20" fill="#fff"/></svg>)"},
+                          File{bad, "not an SVG"}}) {
+        QFile out(f.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.text);
+    }
+    int before = Sprite::ParseCount();
+    const Sprite a = Sprite::FromSvgFile(good), b = Sprite::FromSvgFile(good), broken = Sprite::FromSvgFile(bad);
+    EXPECT_EQ(Sprite::ParseCount() - before, 0);
+    EXPECT_EQ(a, b);
+    QSizeF sizes[2];
+    std::thread other([&] { sizes[1] = b.NaturalSize(); });
+    sizes[0] = a.NaturalSize();
+    other.join();
+    EXPECT_EQ(sizes[0], QSizeF(30, 20));
+    EXPECT_EQ(sizes[1], QSizeF(30, 20));
+    EXPECT_EQ(a.Rasterize({30, 20}).size(), QSize(30, 20));
+    EXPECT_EQ(Sprite::ParseCount() - before, 1);
+    before = Sprite::ParseCount();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(broken.IsNull());
+        EXPECT_TRUE(broken.NaturalSize().isEmpty());
+        EXPECT_TRUE(broken.Rasterize({30, 20}).isNull());
+    }
+    EXPECT_EQ(Sprite::ParseCount() - before, 1);
+}
+
 TEST_F(EngineTest, EachAssetIsParsedOnceHoweverManyElementsShowItAndRastersStayWithinTheirBudget) {
     const int before = Sprite::ParseCount();
     std::vector<Element*> avatars;
@@ -96,9 +135,10 @@ TEST_F(EngineTest, EachAssetIsParsedOnceHoweverManyElementsShowItAndRastersStayW
         img->SetShape(ImageShape::Circle);
         avatars.push_back(e);
     }
-    EXPECT_EQ(Sprite::ParseCount() - before, 1) << "one file, one parse";
+    EXPECT_EQ(Sprite::ParseCount() - before, 0) << "parsed when first drawn";
     EXPECT_EQ(avatars[0]->GetComponent<Image>()->GetSprite(), avatars[39]->GetComponent<Image>()->GetSprite());
     const QImage first = engine->RenderToImage();
+    EXPECT_EQ(Sprite::ParseCount() - before, 1) << "one file, one parse";
     EXPECT_EQ(engine->RenderToImage(), first) << "drawn the same from the cache";
 
     // A sprite scaled through many sizes keeps the cache within its budget.
