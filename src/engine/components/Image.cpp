@@ -86,7 +86,11 @@ QPainterPath Image::ShapePath(ImageShape shape, double cornerRadius, const QRect
     return path;
 }
 
-void Image::PrepareDraw(const RenderContext&) const { _sprite.IsNull(); }
+void Image::PrepareDraw(const RenderContext& ctx) const {
+    // Only where Paint reaches the sprite: a faded-out image needs no parse yet.
+    if (ctx.rect.width() > 0 && ctx.rect.height() > 0 && EffectiveColor().alphaF() * ctx.opacity > 0 && _fillAmount > 0)
+        _sprite.IsNull();
+}
 
 void Image::Paint(RenderContext& ctx) const {
     QPainter& p = *ctx.painter;
