@@ -207,8 +207,9 @@ void OnPictureAnswer(const std::pair<std::string, std::string>& key, unsigned ge
     const QImage drawable = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!DataManager::Instance) {
         // No table to keep it in: show it where it was asked for.
+        const engine::PackedImage packed = engine::PackedImage::Pack(drawable);
         for (const auto& weak : waiting) {
-            if (engine::Image* image = weak.Get()) ImagePictureTarget(image).SetPicture(drawable);
+            if (engine::Image* image = weak.Get()) ImagePictureTarget(image).SetPicture(packed);
         }
         return;
     }

@@ -3,10 +3,10 @@
 #include "engine/components/Image.h"
 #include "engine/render/Sprite.h"
 
-void ImagePictureTarget::SetPicture(const QImage& picture) {
+void ImagePictureTarget::SetPicture(const engine::PackedImage& picture) {
     engine::Image* image = _image.Get();
     if (!image) return;
-    image->SetSprite(engine::Sprite::FromImage(picture));
+    image->SetSprite(engine::Sprite::FromPacked(picture));
     image->SetShape(engine::ImageShape::Circle);
 }
 

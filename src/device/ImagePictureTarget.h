@@ -12,7 +12,7 @@ class ImagePictureTarget final : public IPictureTarget {
 public:
     explicit ImagePictureTarget(engine::Image* image) : _image(image) {}
 
-    void SetPicture(const QImage& picture) override;
+    void SetPicture(const engine::PackedImage& picture) override;
     void SetEnabled(bool enabled) override;
     bool IsAlive() const { return static_cast<bool>(_image); }
 

@@ -185,7 +185,8 @@ std::optional<SocketModels::CeremonyDataObject> DataManager::GetCeremonyDataByPo
 // Avatar images
 
 void DataManager::AddPlayerPFPToDictionary(const std::string& key, const QImage& sprite) {
-    _dictPlayerPFPSprites.try_emplace(key, sprite);
+    if (_dictPlayerPFPSprites.count(key)) return;
+    _dictPlayerPFPSprites.emplace(key, engine::PackedImage::Pack(sprite.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
 }
 
 void DataManager::RemovePFPFromDictionary(const std::string& pfpURL) {
@@ -194,14 +195,14 @@ void DataManager::RemovePFPFromDictionary(const std::string& pfpURL) {
 }
 
 bool DataManager::SetPFPFromDictionary(IPictureTarget* image, const std::string& key) const {
-    const QImage* stored = GetPFPFromDictionary(key);
+    const engine::PackedImage* stored = GetPFPFromDictionary(key);
     if (!image || !stored) return false;
     image->SetPicture(*stored);
     image->SetEnabled(true);
     return true;
 }
 
-const QImage* DataManager::GetPFPFromDictionary(const std::string& key) const {
+const engine::PackedImage* DataManager::GetPFPFromDictionary(const std::string& key) const {
     const auto it = _dictPlayerPFPSprites.find(key);
     return it == _dictPlayerPFPSprites.end() ? nullptr : &it->second;
 }

@@ -3,6 +3,7 @@
 #include "net/protocol/SocketModels.h"
 #include "state/IPictureTarget.h"
 #include "state/PlayerDataClass.h"
+#include "engine/render/PackedImage.h"
 
 #include <QImage>
 
@@ -138,14 +139,16 @@ public:
     std::optional<SocketModels::CeremonyDataObject> GetCeremonyDataByPosition(std::int32_t position) const;
 
     // --- avatar images, by player id ---
-    // Adds only when the key is absent; an existing image is never replaced.
+    // Adds only when the key is absent; an existing image is never replaced. Kept premultiplied
+    // and packed into runs when that pays (a drawn avatar is mostly flat colour): twelve
+    // decoded pictures would hold megabytes for the whole game.
     void AddPlayerPFPToDictionary(const std::string& key, const QImage& sprite);
     // Removes the entry unless the key is blank.
     void RemovePFPFromDictionary(const std::string& pfpURL);
     // Puts the stored image into the element and enables it; false (nothing changed) when the
     // key is absent or there is no element.
     bool SetPFPFromDictionary(IPictureTarget* image, const std::string& key) const;
-    const QImage* GetPFPFromDictionary(const std::string& key) const;
+    const engine::PackedImage* GetPFPFromDictionary(const std::string& key) const;
 
     // --- debug log ---
     bool IsDebugMode() const { return _isDubugMode; }
@@ -174,7 +177,7 @@ private:
     std::string _hostID;
     bool _hostAway = false;
     std::vector<PlayerPtr> _listPlayers;
-    std::map<std::string, QImage> _dictPlayerPFPSprites;
+    std::map<std::string, engine::PackedImage> _dictPlayerPFPSprites;
     std::string _roomPin;
     std::string _queText;
     std::int32_t _queNo = 0;

@@ -46,7 +46,7 @@ std::atomic<int> g_parses = 0;
 struct Sprite::Data {
     QString key;
     std::unique_ptr<QSvgRenderer> svg;
-    QImage image;
+    PackedImage image;
     QSizeF natural;
     // An SVG file is parsed when its art is first needed (its size, its pixels, whether it
     // reads at all): the views built hidden at start parse nothing until they show.
@@ -155,8 +155,23 @@ Sprite Sprite::FromImage(const QImage& image) {
     const QString key = QStringLiteral("image:%1").arg(image.cacheKey());
     Sprite s;
     if ((s._data = HeldArt(key))) return s;
+    return FromArt(PackedImage::Pack(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)), key);
+}
+
+Sprite Sprite::FromPacked(const PackedImage& image) {
+    if (image.isNull()) return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return FromImage(image.Unpack()); // not as the data layer keeps it: converted once
+    const QString key = QStringLiteral("packed:%1").arg(image.cacheKey());
+    Sprite s;
+    if ((s._data = HeldArt(key))) return s;
+    return FromArt(image, key);
+}
+
+Sprite Sprite::FromArt(const PackedImage& image, const QString& key) {
+    Sprite s;
     s._data = std::make_shared<Data>();
-    s._data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    s._data->image = image;
     s._data->natural = image.size();
     s._data->key = key;
     Parsed()[key] = s._data;
@@ -178,6 +193,8 @@ PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* cli
     const QRgb tintKey = qRgb(tint.red(), tint.green(), tint.blue());
     const RasterKey key{art, pixels.width(), pixels.height(), tintKey, clip ? clipKey : ClipKey{}};
     if (const PackedImage* hit = Rasters().Find(key)) return *hit;
+    // A packed picture is unpacked only while a size of it is drawn.
+    const QImage picture = art->svg ? QImage() : art->image.Unpack();
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     {
@@ -185,7 +202,7 @@ PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* cli
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (art->svg) art->svg->render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        else p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), art->image);
+        else p.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), picture);
         if (tintKey != qRgb(255, 255, 255)) {
             // Multiply the art by the tint, keeping its alpha.
             p.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -197,7 +214,7 @@ PackedImage Sprite::Rasterize(QSize pixels, QColor tint, const QPainterPath* cli
                 QPainter a(&alpha);
                 a.setRenderHint(QPainter::SmoothPixmapTransform);
                 if (art->svg) art->svg->render(&a, QRectF(QPointF(0, 0), QSizeF(pixels)));
-                else a.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), art->image);
+                else a.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), picture);
             }
             p.drawImage(0, 0, alpha);
         }

@@ -26,7 +26,10 @@ public:
     static Sprite Load(const QString& name);
     static Sprite FromSvgFile(const QString& path);
     static Sprite FromSvgData(const QByteArray& svg, const QString& key);
+    // A decoded picture, kept packed (PackedImage) when that pays: a cartoon avatar is mostly runs.
     static Sprite FromImage(const QImage& image);
+    // A picture already packed (a player's picture as the data layer keeps it): shared, not copied.
+    static Sprite FromPacked(const PackedImage& image);
 
     bool IsNull() const;
     QSizeF NaturalSize() const;
@@ -56,6 +59,8 @@ private:
     static Sprite FromSvg(std::unique_ptr<QSvgRenderer> renderer, const QString& key, const char* unreadable);
     // The art, its file parsed now if it was not yet; null when there is none or it did not read.
     const Data* Art() const;
+    // A premultiplied picture held under `key` while anything holds it.
+    static Sprite FromArt(const PackedImage& image, const QString& key);
 
     std::shared_ptr<Data> _data;
 };

@@ -257,10 +257,11 @@ TEST_F(AvatarTest, ALargePictureIsKeptAtTheSizeItIsDrawn) {
         Extensions::LoadAvatar(image, url + "&" + id, id, &placeholder);
         fake.http.RespondLast(200, Png(c.sent.width(), c.sent.height(), Qt::darkCyan));
         EXPECT_EQ(Shown(image), QSizeF(c.kept)) << c.sent.width() << "x" << c.sent.height();
-        const QImage* kept = data->GetPFPFromDictionary(id);
-        ASSERT_NE(kept, nullptr);
-        EXPECT_EQ(kept->size(), c.kept);
-        EXPECT_EQ(kept->pixelColor(kept->width() / 2, kept->height() / 2), QColor(Qt::darkCyan));
+        const engine::PackedImage* packed = data->GetPFPFromDictionary(id);
+        ASSERT_NE(packed, nullptr);
+        const QImage kept = packed->Unpack();
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_EQ(kept.pixelColor(kept.width() / 2, kept.height() / 2), QColor(Qt::darkCyan));
     }
 }
 

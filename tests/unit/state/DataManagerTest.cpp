@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ std::string ReadFile(const std::string& path) {
 
 class FakePictureTarget : public IPictureTarget {
 public:
-    void SetPicture(const QImage& p) override { picture = p; }
+    void SetPicture(const engine::PackedImage& p) override { picture = p.Unpack(); }
     void SetEnabled(bool e) override { enabled = e; }
     QImage picture;
     bool enabled = false;
@@ -327,7 +328,7 @@ TEST_F(DataManagerTest, AvatarTableKeepsTheFirstImageAndFillsElements) {
     store.AddPlayerPFPToDictionary("a", red);
     store.AddPlayerPFPToDictionary("a", blue);
     ASSERT_NE(store.GetPFPFromDictionary("a"), nullptr);
-    EXPECT_EQ(store.GetPFPFromDictionary("a")->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(store.GetPFPFromDictionary("a")->Unpack().pixelColor(0, 0), QColor(Qt::red));
 
     FakePictureTarget element;
     EXPECT_TRUE(store.SetPFPFromDictionary(&element, "a"));
@@ -346,7 +347,47 @@ TEST_F(DataManagerTest, AvatarTableKeepsTheFirstImageAndFillsElements) {
     store.RemovePFPFromDictionary("a");
     EXPECT_EQ(store.GetPFPFromDictionary("a"), nullptr);
     store.AddPlayerPFPToDictionary("a", blue); // a new picture after the player's own re-upload
-    EXPECT_EQ(store.GetPFPFromDictionary("a")->pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(store.GetPFPFromDictionary("a")->Unpack().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// The table holds every picture for the whole game: a drawn avatar (flat colours, a round
+// transparent edge) is kept as runs, a photo as it is; either way every pixel comes back, as
+// the premultiplied picture the screens draw.
+TEST_F(DataManagerTest, AvatarTableKeepsEveryPixelAndPacksDrawnAvatars) {
+    QImage drawn(240, 240, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 160, 220));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(drawn.rect());
+        p.setBrush(QColor(255, 255, 255, 128)); // a half-clear eye: premultiplying changes it
+        p.drawEllipse(60, 70, 40, 40);
+    }
+    QImage photo(240, 240, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) | 0xff000000u);
+    struct Case {
+        const char* name;
+        QImage picture;
+        bool packed;
+    };
+    for (const Case& c : {Case{"drawn", drawn, true}, Case{"photo", photo, false}}) {
+        SCOPED_TRACE(c.name);
+        DataManager store(device);
+        store.AddPlayerPFPToDictionary("p", c.picture);
+        const engine::PackedImage* kept = store.GetPFPFromDictionary("p");
+        ASSERT_NE(kept, nullptr);
+        const QImage expected = c.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(kept->Unpack(), expected);
+        EXPECT_EQ(kept->IsPacked(), c.packed);
+        if (c.packed) EXPECT_LE(kept->sizeInBytes() * 2, expected.sizeInBytes());
+        FakePictureTarget element;
+        ASSERT_TRUE(store.SetPFPFromDictionary(&element, "p"));
+        EXPECT_EQ(element.picture, expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
