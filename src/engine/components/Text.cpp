@@ -126,7 +126,7 @@ void Text::SetCaret(int index, bool visible, QColor color) {
 }
 
 std::pair<double, double> Text::BlockOf(const Layout& l, const QRectF& rect) const {
-    const int lines = std::max(1, l.layout ? l.layout->lineCount() : 1);
+    const int lines = std::max(1, l.lines);
     const double height = lines * l.lineHeight;
     double top = rect.top();
     switch (VerticalOf(_alignment)) {
@@ -225,11 +225,21 @@ const Text::Layout& Text::EnsureLayout(QSizeF box) const {
         result->caretTop = (result->lineHeight - (fm.ascent() + fm.descent())) / 2;
         result->caretHeight = fm.ascent() + fm.descent();
     }
+    result->lines = layout->lineCount();
     result->layout = std::move(layout);
     static unsigned generations = 0;
     result->generation = ++generations;
     _layout = std::move(result);
     return *_layout;
+}
+
+const QTextLayout& Text::LinesOf(const Layout& l) const {
+    if (!l.layout) {
+        // As EnsureLayout made them: the shown text at the chosen size in the same box.
+        _layout->layout = MakeLayout(l.shown, Fonts::Get(_role, l.fontSize, _bold), l.box.width(), _wrap,
+                                     HorizontalOf(_alignment), l.lineHeight);
+    }
+    return *l.layout;
 }
 
 double Text::AppliedFontSize() const { return EnsureLayout(CurrentBox()).fontSize; }
@@ -243,8 +253,7 @@ QString Text::DisplayedText() const {
 bool Text::IsTruncated() const { return EnsureLayout(CurrentBox()).truncated; }
 
 int Text::LineCount() const {
-    const auto& l = EnsureLayout(CurrentBox());
-    return l.layout ? l.layout->lineCount() : 0;
+    return EnsureLayout(CurrentBox()).lines;
 }
 
 Vector2 Text::PreferredSize() const {
@@ -261,7 +270,7 @@ const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
     const bool caret = _caretVisible && _caretIndex >= 0;
     if (alpha <= 0 || (_text.isEmpty() && !caret)) return nullptr;
     const Layout& l = EnsureLayout(rect.size());
-    if (!l.layout) return nullptr;
+    if (caret) LinesOf(l); // the caret is placed on the lines as they are drawn
     if (_text.isEmpty()) return &l;
     const auto [top, height] = BlockOf(l, rect);
     const QPointF origin(rect.left(), top);
@@ -275,9 +284,10 @@ const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
     if (_rasterGeneration != l.generation || _rasterScale != scale || _rasterColor != rgb || _rasterRegion != region) {
         // The picture ends a pad right of the lines' ink: a short word in a wide box keeps
         // no empty pixels beyond it (the left edge stays, so the glyphs sit as before).
+        const QTextLayout& lines = LinesOf(l);
         double inkRight = region.left();
-        for (int i = 0; i < l.layout->lineCount(); ++i)
-            inkRight = std::max(inkRight, origin.x() + l.layout->lineAt(i).naturalTextRect().right());
+        for (int i = 0; i < lines.lineCount(); ++i)
+            inkRight = std::max(inkRight, origin.x() + lines.lineAt(i).naturalTextRect().right());
         const double width = std::min(region.width(), inkRight + pad - region.left());
         const QSize px(std::clamp(int(std::ceil(width * scale)), 1, 4096),
                        std::clamp(int(std::ceil(region.height() * scale)), 1, 4096));
@@ -288,7 +298,7 @@ const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
         r.scale(scale, scale);
         r.translate(-region.topLeft());
         r.setPen(QColor(rgb));
-        l.layout->draw(&r, origin);
+        lines.draw(&r, origin);
         r.end();
         ++g_picturesMade;
         if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -298,6 +308,7 @@ const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
         _rasterScale = scale;
         _rasterColor = rgb;
         _rasterRegion = region;
+        if (_caretIndex < 0) _layout->layout.reset();
     }
     return &l;
 }

@@ -63,7 +63,11 @@ public:
 protected:
     std::unique_ptr<Component> Clone() const override;
     // A hidden text lets go of its picture: a view not shown holds no pixels.
-    void OnDisable() override { SetRaster(PackedImage()); _rasterGeneration = 0; }
+    void OnDisable() override {
+        SetRaster(PackedImage());
+        _rasterGeneration = 0;
+        if (_layout) _layout->layout.reset();
+    }
 
 public:
     // Bytes the pictures of every text hold now.
@@ -85,9 +89,15 @@ private:
         double lineHeight = 0;
         unsigned generation = 0;
         double caretTop = 0, caretHeight = 0; // of the font's ascent and descent in a line
+        int lines = 0;
+        // The shaped lines: let go once the picture is made (a screen of texts would hold
+        // their glyph runs for nothing) and made again, the same, when the picture must be.
+        // An edited text keeps them for its caret.
         std::unique_ptr<QTextLayout> layout;
     };
     const Layout& EnsureLayout(QSizeF box) const;
+    // `l`'s shaped lines, made again if they were let go.
+    const QTextLayout& LinesOf(const Layout& l) const;
     // The layout for `context`'s rect and the picture of it at the context's scale and colour,
     // made if it is not yet; null when nothing is to be drawn.
     const Layout* EnsureRaster(const RenderContext& context) const;
