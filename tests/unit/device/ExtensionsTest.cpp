@@ -243,6 +243,8 @@ TEST_F(AvatarTest, AnAddressIsFetchedOnceAndTheTableServesEveryLaterCall) {
     EXPECT_EQ(Shown(second), QSizeF(30, 20));
     EXPECT_EQ(Shown(third), QSizeF(30, 20));
     EXPECT_TRUE(second->Enabled());
+    EXPECT_TRUE(second->GetSprite() == first->GetSprite() && third->GetSprite() == first->GetSprite())
+        << "every slot shares the table's one picture, so each size of it is rasterised once";
 }
 
 // An upload larger than any place draws it is kept at the largest size drawn, its shape kept.

@@ -118,3 +118,46 @@ TEST_F(TextTest, FamilyEmojiAreShownInColour) {
         }
     EXPECT_GT(colourful, 200) << qPrintable(t->DisplayedText());
 }
+
+// A text lets go of its shaped lines once its picture is made; when the picture must be made
+// again (a new colour, hidden and shown), the lines made anew draw the same pixels.
+TEST_F(TextTest, ATextDrawnAgainAfterItsLinesWentLooksTheSame) {
+    struct Case {
+        const char* what;
+        Vector2 box;
+        QString text;
+        double size, minSize;
+        bool wrap;
+        TextAnchor alignment;
+    };
+    const Case cases[] = {
+        {"wrapped, centred", {700, 400}, "Who would survive longest on a desert island?", 72, 40, true, TextAnchor::MiddleCenter},
+        {"shrunk and cut with an ellipsis", {500, 120}, "Who is most likely to forget their own birthday party this year?", 60, 40, true, TextAnchor::UpperLeft},
+        {"one line, right", {900, 100}, QStringLiteral(u"Zoë \U0001F469\u200D\U0001F4BB 42"), 64, 64, false, TextAnchor::MiddleRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Text* t = MakeText(c.box, c.text, c.size, c.minSize, c.wrap);
+        t->SetAlignment(c.alignment);
+        t->SetColor(Qt::white);
+        const QImage first = engine->RenderToImage();
+        const QString shown = t->DisplayedText();
+        const int lines = t->LineCount();
+        const bool truncated = t->IsTruncated();
+
+        t->SetColor(Qt::red);
+        const QImage red = engine->RenderToImage();
+        EXPECT_NE(red, first);
+        t->SetColor(Qt::white);
+        EXPECT_EQ(engine->RenderToImage(), first) << "a new colour and back";
+
+        t->GetElement()->SetActive(false);
+        engine->RenderToImage();
+        t->GetElement()->SetActive(true);
+        EXPECT_EQ(engine->RenderToImage(), first) << "hidden and shown";
+        EXPECT_EQ(t->DisplayedText(), shown);
+        EXPECT_EQ(t->LineCount(), lines);
+        EXPECT_EQ(t->IsTruncated(), truncated);
+        t->GetElement()->SetActive(false); // out of the next case's picture
+    }
+}
