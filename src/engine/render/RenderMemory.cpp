@@ -37,7 +37,9 @@ void RenderMemory::Trim() {
 
 void RenderMemory::ConfigureAllocator() {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Pictures of a text or a sprite are tens to hundreds of KiB: in the heap, those freed
+    // between games leave pages pinned by the small blocks that came after them.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
