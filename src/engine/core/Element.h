@@ -191,10 +191,11 @@ public:
     // The window's picture of this element and its subtree drawn unturned, while the element
     // is drawn turned (the renderer's); let go when the element is hidden.
     struct SubtreePicture {
-        QImage image;
+        virtual ~SubtreePicture() = default;
         QRectF bounds; // in the element's drawing space
         double scale = 0, opacity = 0;
         std::uint64_t stamp = 0, frame = 0;
+        qsizetype bytes = 0; // what its pixels hold
     };
     std::unique_ptr<SubtreePicture>& TurnedPicture() const { return _picture; }
 

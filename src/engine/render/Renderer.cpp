@@ -189,14 +189,28 @@ bool SubtreeExtent(const Element* e, const Rect& rect, const QTransform& toTop, 
     return true;
 }
 
+// A turned element's picture, in bands of rows: each band is packed on its own (a card's
+// flat interior takes a few runs a row, a band of photos stays as it is), and each holds a row
+// of its neighbours' on either side, so the filtered draw reads there what the whole picture
+// would have.
+struct BandedPicture final : Element::SubtreePicture {
+    static constexpr int ROWS = 128;
+    QSize size; // pixels
+    // Band k: picture rows [k * ROWS - 1, (k + 1) * ROWS + 1).
+    std::vector<PackedImage> bands;
+};
+
 // Turned in the window (a card swinging in), an element with a subtree is drawn from a picture
 // of it drawn unturned, turned as a whole: a filtered draw per picture, glyph run and shape of
 // it each frame cost several times that. The picture is kept while only the element's own
 // placement moves. False when it is not drawn so.
+// It is drawn and kept band by band: a card-sized picture whole was the game's largest
+// allocation (6 MB at phone size), and as bands of runs it is a fraction of that.
 bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QTransform& parentWorld,
                        const Rect& parentRect, double parentOpacity, const QTransform& world, const QTransform& draw,
                        const Rect& rect, double opacity, double scale) {
     constexpr qint64 MAX_PIXELS = 2048 * 2048;
+    constexpr int ROWS = BandedPicture::ROWS;
     auto& held = e->TurnedPicture();
     QRectF bounds;
     if (!SubtreeExtent(e, rect, QTransform(), opacity, bounds) || bounds.isEmpty() || !world.isInvertible()) {
@@ -212,36 +226,68 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     // The element's drawing space to the picture's pixels.
     const QTransform toPicture = QTransform::fromTranslate(-bounds.left(), -bounds.top()) *
                                  QTransform::fromScale(scale, scale) * QTransform::fromTranslate(BLEED, BLEED);
+    auto* picture = static_cast<BandedPicture*>(held.get());
     // The scale as measured off a turned transform wavers in its last digits from turn to turn.
-    const bool same = held && held->bounds == bounds && std::abs(held->scale - scale) <= 1e-6 * scale &&
-                      held->opacity == opacity && held->image.size() == px;
+    const bool same = picture && picture->bounds == bounds && std::abs(picture->scale - scale) <= 1e-6 * scale &&
+                      picture->opacity == opacity && picture->size == px;
     // Drawn once per frame at most (the window draws a frame in a few parts): a picture that
     // marks itself while drawn (an image between sizes) is drawn again the next frame.
-    if (!same || (e->ContentStamp() > held->stamp && held->frame != frame)) {
-        if (!held) held = std::make_unique<Element::SubtreePicture>();
-        held->stamp = e->ContentStamp();
-        held->frame = frame;
-        held->bounds = bounds;
-        held->scale = scale;
-        held->opacity = opacity;
-        if (held->image.size() != px) held->image = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        held->image.fill(Qt::transparent);
-        QPainter lp(&held->image);
-        lp.setRenderHints(p.renderHints());
-        Pass inner = pass;
-        inner.worldToDevice = world.inverted() * Y_FLIP * toPicture;
-        inner.deviceClip = QRectF(QPointF(0, 0), QSizeF(px));
-        inner.screenClip = nullptr;
-        inner.base = QTransform();
-        inner.inPicture = true;
-        lp.setClipRect(inner.deviceClip);
-        DrawElement(inner, lp, e, parentWorld, parentRect, parentOpacity);
+    if (!same || (e->ContentStamp() > picture->stamp && picture->frame != frame)) {
+        if (!picture) {
+            held = std::make_unique<BandedPicture>();
+            picture = static_cast<BandedPicture*>(held.get());
+        }
+        picture->stamp = e->ContentStamp();
+        picture->frame = frame;
+        picture->bounds = bounds;
+        picture->scale = scale;
+        picture->opacity = opacity;
+        picture->size = px;
+        picture->bands.clear();
+        picture->bytes = 0;
+        QImage band(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < px.height(); y += ROWS) {
+            // A band kept as it is shares its pixels: filling it again would copy them.
+            if (!band.isDetached()) band = QImage(band.size(), band.format());
+            band.fill(Qt::transparent);
+            QPainter lp(&band);
+            lp.setRenderHints(p.renderHints());
+            Pass inner = pass;
+            inner.worldToDevice = world.inverted() * Y_FLIP * toPicture * QTransform::fromTranslate(0, 1 - y);
+            // The picture's own rows only: past its edges the whole picture's filter reads its
+            // edge rows again, which are clear.
+            inner.deviceClip = QRectF(0, 0, px.width(), px.height()).translated(0, 1 - y).intersected(QRectF(QPointF(0, 0), QSizeF(band.size())));
+            inner.screenClip = nullptr;
+            inner.base = QTransform();
+            inner.inPicture = true;
+            lp.setClipRect(inner.deviceClip);
+            DrawElement(inner, lp, e, parentWorld, parentRect, parentOpacity);
+            lp.end();
+            picture->bands.push_back(PackedImage::Pack(band));
+            picture->bytes += picture->bands.back().sizeInBytes();
+        }
     }
     p.save();
     p.setTransform(toPicture.inverted() * draw * pass.base);
     p.setOpacity(1);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QPointF(0, 0), held->image);
+    // Bands meet without a seam: each pixel centre lies in one band's rows, filtered from its
+    // rows and the one either side. The picture's edge is clear, so no edge needs smoothing.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    QImage strip;
+    for (size_t k = 0; k < picture->bands.size(); ++k) {
+        const PackedImage& band = picture->bands[k];
+        const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
+        if (band.IsPacked()) {
+            if (strip.size() != band.size()) strip = QImage(band.size(), band.format());
+            band.UnpackRows(0, 0, band.width(), band.height(), strip);
+        }
+        // A texture repeats, so the filter reads on past the band's rows into the next one's.
+        QBrush brush(band.IsPacked() ? strip : band.Unpack());
+        brush.setTransform(QTransform::fromTranslate(0, y - 1));
+        p.fillRect(QRectF(0, y, px.width(), rows), brush);
+    }
     p.restore();
     return true;
 }
