@@ -189,15 +189,15 @@ bool SubtreeExtent(const Element* e, const Rect& rect, const QTransform& toTop, 
     return true;
 }
 
-// A turned element's picture, in bands of rows: each band is packed on its own (a card's
-// flat interior takes a few runs a row, a band of photos stays as it is), and each holds a row
-// of its neighbours' on either side, so the filtered draw reads there what the whole picture
-// would have.
+// A turned element's picture, in bands of rows, each cut into tiles packed on their own: a
+// card's flat interior takes a few runs a row, and a tile through a photo stays as it is
+// without keeping the flat rest of its rows whole. Each band holds a row of its neighbours'
+// on either side, so the filtered draw reads there what the whole picture would have.
 struct BandedPicture final : Element::SubtreePicture {
-    static constexpr int ROWS = 128;
+    static constexpr int ROWS = 128, COLUMNS = 128;
     QSize size; // pixels
-    // Band k: picture rows [k * ROWS - 1, (k + 1) * ROWS + 1).
-    std::vector<PackedImage> bands;
+    // Band k is picture rows [k * ROWS - 1, (k + 1) * ROWS + 1), its tiles left to right.
+    std::vector<std::vector<PackedImage>> bands;
 };
 
 // Turned in the window (a card swinging in), an element with a subtree is drawn from a picture
@@ -263,8 +263,11 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
             lp.setClipRect(inner.deviceClip);
             DrawElement(inner, lp, e, parentWorld, parentRect, parentOpacity);
             lp.end();
-            picture->bands.push_back(PackedImage::Pack(band));
-            picture->bytes += picture->bands.back().sizeInBytes();
+            auto& tiles = picture->bands.emplace_back();
+            for (int x = 0; x < band.width(); x += BandedPicture::COLUMNS) {
+                tiles.push_back(PackedImage::Pack(band.copy(x, 0, std::min(BandedPicture::COLUMNS, band.width() - x), band.height())));
+                picture->bytes += tiles.back().sizeInBytes();
+            }
         }
     }
     p.save();
@@ -275,18 +278,22 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     // rows and the one either side. The picture's edge is clear, so no edge needs smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    QImage strip;
+    QImage strip(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
     for (size_t k = 0; k < picture->bands.size(); ++k) {
-        const PackedImage& band = picture->bands[k];
         const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
-        if (band.IsPacked()) {
-            if (strip.size() != band.size()) strip = QImage(band.size(), band.format());
-            band.UnpackRows(0, 0, band.width(), band.height(), strip);
+        int x = 0;
+        for (const PackedImage& tile : picture->bands[k]) {
+            // The strip's own pixels at the tile's columns (its lines, its stride).
+            QImage into(strip.bits() + x * 4, tile.width(), tile.height(), strip.bytesPerLine(), strip.format());
+            tile.UnpackRows(0, 0, tile.width(), tile.height(), into);
+            x += tile.width();
         }
-        // A texture repeats, so the filter reads on past the band's rows into the next one's.
-        QBrush brush(band.IsPacked() ? strip : band.Unpack());
-        brush.setTransform(QTransform::fromTranslate(0, y - 1));
-        p.fillRect(QRectF(0, y, px.width(), rows), brush);
+        {
+            // A texture repeats, so the filter reads on past the band's rows into the next one's.
+            QBrush brush(strip);
+            brush.setTransform(QTransform::fromTranslate(0, y - 1));
+            p.fillRect(QRectF(0, y, px.width(), rows), brush);
+        }
     }
     p.restore();
     return true;

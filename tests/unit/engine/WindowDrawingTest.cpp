@@ -11,6 +11,7 @@
 #include "engine/design/Theme.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/ShadowCache.h"
+#include "engine/render/Sprite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -278,6 +279,49 @@ TEST_F(WindowDrawingTest, ATurningCardWithContentsLooksInTheWindowAsInAScreensho
     ASSERT_TRUE(card->TurnedPicture());
     card->SetActive(false);
     EXPECT_FALSE(card->TurnedPicture());
+}
+
+// The picture a turned card is drawn from is kept in packed tiles: the card's flat interior
+// holds a fraction of its pixels, a photo's tiles are kept as they are, and the rows meet
+// where the picture's bands meet as they would in one picture.
+TEST_F(WindowDrawingTest, ATurnedCardsPictureHoldsItsFlatPartsPackedAndLooksAsOnePicture) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    Element* card = Box(Root(), "card", {0, -200}, {1100, 1000});
+    auto* cardImage = card->AddComponent<Image>();
+    cardImage->SetCornerRadius(48);
+    cardImage->SetColor(Qt::white);
+    cardImage->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+    // Stripes across the rows every few pixels: a band drawn a row off, a band's rows filtered
+    // against the wrong neighbour or a band left out shows along every stripe.
+    Element* stripes = Box(card, "stripes", {-250, 0}, {300, 800});
+    auto* stripesImage = stripes->AddComponent<Image>();
+    QImage striped(300, 800, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < striped.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(striped.scanLine(y)), striped.width(), y % 10 < 5 ? qRgb(20, 20, 60) : qRgb(250, 200, 40));
+    stripesImage->SetSprite(Sprite::FromImage(striped));
+    // A photo: no two pixels of a row alike, so nothing of it packs.
+    Element* photo = Box(card, "photo", {250, 0}, {320, 320});
+    QImage shot(320, 320, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) shot.setPixel(x, y, qRgb(x * 255 / 319, y * 255 / 319, (x + y) * 255 / 638));
+    photo->AddComponent<Image>()->SetSprite(Sprite::FromImage(shot));
+    card->SetRotationZ(12);
+    engine->Tick(1.0 / 60);
+
+    const QImage screenshot = engine->RenderToImage();
+    const QImage window = WindowDrawing(*engine);
+    ASSERT_TRUE(card->TurnedPicture());
+    // Edges filtered once more than a screenshot's, as for any turned card; a band a row off
+    // differs along each of the 160 stripes' edges.
+    EXPECT_LT(Differing(screenshot, window, 48), 2500);
+    EXPECT_LT(Differing(screenshot, window, 12), 20000);
+    // The whole picture would hold the card and its shadow's margins at 4 bytes a pixel.
+    const qsizetype whole = qsizetype(1100 + 2 * 40) * (1000 + 2 * 40) * 4;
+    const qsizetype photoBytes = qsizetype(320) * 320 * 4;
+    EXPECT_GT(card->TurnedPicture()->bytes, photoBytes) << "the photo's tiles are kept as they are";
+    EXPECT_LT(card->TurnedPicture()->bytes, photoBytes + whole / 5);
 }
 
 TEST_F(WindowDrawingTest, AGrowingCardsShadowLooksInTheWindowAsInAScreenshot) {
