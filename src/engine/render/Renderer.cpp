@@ -274,10 +274,12 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     p.setTransform(toPicture.inverted() * draw * pass.base);
     p.setOpacity(1);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Bands meet without a seam: each pixel centre lies in one band's rows, filtered from its
-    // rows and the one either side. The picture's edge is clear, so no edge needs smoothing.
+    // Bands meet without a seam: unsmoothed edges give each pixel to one band, and each band's
+    // source reaches a hair into its outer rows, so the filter may read them (it reads no
+    // further than the source's whole pixels) as it would read the neighbours' rows in the
+    // whole picture. The picture's own edge is clear, so no edge needs smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
+    constexpr double HAIR = 1.0 / 512;
     QImage strip(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
     for (size_t k = 0; k < picture->bands.size(); ++k) {
         const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
@@ -288,12 +290,8 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
             tile.UnpackRows(0, 0, tile.width(), tile.height(), into);
             x += tile.width();
         }
-        {
-            // A texture repeats, so the filter reads on past the band's rows into the next one's.
-            QBrush brush(strip);
-            brush.setTransform(QTransform::fromTranslate(0, y - 1));
-            p.fillRect(QRectF(0, y, px.width(), rows), brush);
-        }
+        p.drawImage(QRectF(0, y - HAIR, px.width(), rows + 2 * HAIR), strip,
+                    QRectF(0, 1 - HAIR, px.width(), rows + 2 * HAIR));
     }
     p.restore();
     return true;

@@ -313,10 +313,11 @@ TEST_F(WindowDrawingTest, ATurnedCardsPictureHoldsItsFlatPartsPackedAndLooksAsOn
     const QImage screenshot = engine->RenderToImage();
     const QImage window = WindowDrawing(*engine);
     ASSERT_TRUE(card->TurnedPicture());
-    // Edges filtered once more than a screenshot's, as for any turned card; a band a row off
-    // differs along each of the 160 stripes' edges.
-    EXPECT_LT(Differing(screenshot, window, 48), 2500);
-    EXPECT_LT(Differing(screenshot, window, 12), 20000);
+    // Edges filtered once more than a screenshot's, a few levels apart. A band a row off
+    // differs along each of the 160 stripes' edges (some 80000 pixels by more than 48); bands
+    // filtered without their neighbours' rows differ along the seams (some 170).
+    EXPECT_LT(Differing(screenshot, window, 48), 60);
+    EXPECT_LT(Differing(screenshot, window, 12), 4000);
     // The whole picture would hold the card and its shadow's margins at 4 bytes a pixel.
     const qsizetype whole = qsizetype(1100 + 2 * 40) * (1000 + 2 * 40) * 4;
     const qsizetype photoBytes = qsizetype(320) * 320 * 4;
