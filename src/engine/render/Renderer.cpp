@@ -274,12 +274,12 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     p.setTransform(toPicture.inverted() * draw * pass.base);
     p.setOpacity(1);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Bands meet without a seam: unsmoothed edges give each pixel to one band, and each band's
-    // source reaches a hair into its outer rows, so the filter may read them (it reads no
-    // further than the source's whole pixels) as it would read the neighbours' rows in the
-    // whole picture. The picture's own edge is clear, so no edge needs smoothing.
+    // Bands meet without a seam: each band is drawn whole, its outer rows too, so the filter
+    // reads there what it would read in the whole picture, clipped unsmoothed to its own rows,
+    // which gives each pixel to one band (a clip edge is a pixel's centre in or out; the image
+    // draw's own edges are not, and leave a pixel out or draw it twice here and there). The
+    // picture's own edge is clear, so no edge needs smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
-    constexpr double HAIR = 1.0 / 512;
     QImage strip(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
     for (size_t k = 0; k < picture->bands.size(); ++k) {
         const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
@@ -290,8 +290,10 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
             tile.UnpackRows(0, 0, tile.width(), tile.height(), into);
             x += tile.width();
         }
-        p.drawImage(QRectF(0, y - HAIR, px.width(), rows + 2 * HAIR), strip,
-                    QRectF(0, 1 - HAIR, px.width(), rows + 2 * HAIR));
+        p.save();
+        p.setClipRect(QRectF(0, y, px.width(), rows), Qt::IntersectClip);
+        p.drawImage(QPointF(0, y - 1), strip);
+        p.restore();
     }
     p.restore();
     return true;
