@@ -247,8 +247,6 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
         picture->bytes = 0;
         QImage band(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < px.height(); y += ROWS) {
-            // A band kept as it is shares its pixels: filling it again would copy them.
-            if (!band.isDetached()) band = QImage(band.size(), band.format());
             band.fill(Qt::transparent);
             QPainter lp(&band);
             lp.setRenderHints(p.renderHints());
