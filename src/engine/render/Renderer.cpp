@@ -263,7 +263,11 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
             lp.end();
             auto& tiles = picture->bands.emplace_back();
             for (int x = 0; x < band.width(); x += BandedPicture::COLUMNS) {
-                tiles.push_back(PackedImage::Pack(band.copy(x, 0, std::min(BandedPicture::COLUMNS, band.width() - x), band.height())));
+                // Packed straight from the band; only a tile kept as it is needs pixels of its own.
+                const QImage view(band.constBits() + qsizetype(x) * 4, std::min(BandedPicture::COLUMNS, band.width() - x),
+                                  band.height(), band.bytesPerLine(), band.format());
+                PackedImage tile = PackedImage::Pack(view);
+                tiles.push_back(tile.IsPacked() ? tile : PackedImage::Pack(view.copy()));
                 picture->bytes += tiles.back().sizeInBytes();
             }
         }
