@@ -292,6 +292,11 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
             tile.UnpackRows(0, 0, tile.width(), tile.height(), into);
             x += tile.width();
         }
+        // A picture of one band needs no clip: its outer rows lie outside the picture, clear.
+        if (picture->bands.size() == 1) {
+            p.drawImage(QPointF(0, y - 1), strip);
+            continue;
+        }
         p.save();
         p.setClipRect(QRectF(0, y, px.width(), rows), Qt::IntersectClip);
         p.drawImage(QPointF(0, y - 1), strip);
