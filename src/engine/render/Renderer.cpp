@@ -66,6 +66,17 @@ QImage& Scratch(QImage& buffer, QImage& own, QSize size, QImage::Format format) 
     buffer = QImage(grown, format);
     return buffer;
 }
+// The rows a turned picture is built in and drawn from, reused from frame to frame: a fresh
+// band of a card's width is mapped and faulted in anew every frame for every turned picture.
+QImage& BandPool() {
+    static QImage pool;
+    return pool;
+}
+// A view of `size` onto the pooled rows (grown as needed up to MAX_POOLED, else rows of its own).
+QImage BandRows(QSize size, QImage& own) {
+    QImage& rows = Scratch(BandPool(), own, size, QImage::Format_ARGB32_Premultiplied);
+    return QImage(rows.bits(), size.width(), size.height(), rows.bytesPerLine(), rows.format());
+}
 void ClearArea(QImage& image, QSize size) {
     const size_t bytes = size_t(size.width()) * size_t(image.depth() / 8);
     for (int y = 0; y < size.height(); ++y) std::memset(image.scanLine(y), 0, bytes);
@@ -245,7 +256,8 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
         picture->size = px;
         picture->bands.clear();
         picture->bytes = 0;
-        QImage band(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
+        QImage ownBand;
+        QImage band = BandRows(QSize(px.width(), std::min(ROWS, px.height()) + 2), ownBand);
         for (int y = 0; y < px.height(); y += ROWS) {
             band.fill(Qt::transparent);
             QPainter lp(&band);
@@ -282,7 +294,8 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     // draw's own edges are not, and leave a pixel out or draw it twice here and there). The
     // picture's own edge is clear, so no edge needs smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
-    QImage strip(px.width(), std::min(ROWS, px.height()) + 2, QImage::Format_ARGB32_Premultiplied);
+    QImage ownStrip;
+    QImage strip = BandRows(QSize(px.width(), std::min(ROWS, px.height()) + 2), ownStrip);
     for (size_t k = 0; k < picture->bands.size(); ++k) {
         const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
         int x = 0;
@@ -504,10 +517,13 @@ void Renderer::Render(Engine& engine, QPainter& p, const QRectF& target, const Q
 qsizetype Renderer::PooledMaskBytes() {
     qsizetype bytes = 0;
     for (const MaskBuffers& b : MaskPool()) bytes += b.layer.sizeInBytes() + b.mask.sizeInBytes();
-    return bytes;
+    return bytes + BandPool().sizeInBytes();
 }
 
-void Renderer::ReleasePooledMasks() { MaskPool().clear(); }
+void Renderer::ReleasePooledMasks() {
+    MaskPool().clear();
+    BandPool() = QImage();
+}
 
 QImage Renderer::RenderToImage(Engine& engine) {
     QImage image(Screen::Width(), Screen::Height(), QImage::Format_ARGB32_Premultiplied);

@@ -37,9 +37,10 @@ public:
     // `generation` (not those under a marked ancestor, whose area holds theirs).
     static void UpdateBounds(Engine& engine, std::uint64_t generation, const std::function<void(const QRect&)>& damage);
 
-    // Bytes the soft masks' reused layer and mask images hold now.
+    // Bytes the soft masks' reused layer and mask images, and the turned pictures' reused rows,
+    // hold now.
     static qsizetype PooledMaskBytes();
-    // Lets them go (the next soft mask drawn makes them again).
+    // Lets them go (the next soft mask or turned picture drawn makes them again).
     static void ReleasePooledMasks();
 
     // The virtual screen at its own size.
