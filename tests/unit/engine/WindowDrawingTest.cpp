@@ -64,6 +64,18 @@ protected:
         img->SetOutline(8, color);
         return img;
     }
+    // A question card with rounded corners and a soft shadow over a purple screen.
+    Element* CardOnScreen(QColor color) {
+        Element* bg = Root()->AddChild("bg");
+        bg->Stretch();
+        bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+        Element* card = Box(Root(), "card", {0, -200}, {1100, 1000});
+        auto* cardImage = card->AddComponent<Image>();
+        cardImage->SetCornerRadius(48);
+        cardImage->SetColor(color);
+        cardImage->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+        return card;
+    }
 };
 
 TEST_F(WindowDrawingTest, RingsAndRibbonsLookInTheWindowAsInAScreenshot) {
@@ -208,14 +220,7 @@ TEST_F(WindowDrawingTest, ACardsShadowAtRestLooksInTheWindowAsInAScreenshot) {
 // holds, drawn unturned, kept while only the card turns and drawn again when anything in it
 // changes.
 TEST_F(WindowDrawingTest, ATurningCardWithContentsLooksInTheWindowAsInAScreenshot) {
-    Element* bg = Root()->AddChild("bg");
-    bg->Stretch();
-    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
-    Element* card = Box(Root(), "card", {0, -200}, {1100, 1000});
-    auto* cardImage = card->AddComponent<Image>();
-    cardImage->SetCornerRadius(48);
-    cardImage->SetColor(QColor(255, 255, 255, 245));
-    cardImage->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+    Element* card = CardOnScreen(QColor(255, 255, 255, 245));
     auto* title = Box(card, "title", {0, 380}, {900, 120})->AddComponent<Text>();
     title->SetText(QStringLiteral("Who is most likely to"));
     title->SetFontSize(64);
@@ -285,14 +290,7 @@ TEST_F(WindowDrawingTest, ATurningCardWithContentsLooksInTheWindowAsInAScreensho
 // holds a fraction of its pixels, a photo's tiles are kept as they are, and the rows meet
 // where the picture's bands meet as they would in one picture.
 TEST_F(WindowDrawingTest, ATurnedCardsPictureHoldsItsFlatPartsPackedAndLooksAsOnePicture) {
-    Element* bg = Root()->AddChild("bg");
-    bg->Stretch();
-    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
-    Element* card = Box(Root(), "card", {0, -200}, {1100, 1000});
-    auto* cardImage = card->AddComponent<Image>();
-    cardImage->SetCornerRadius(48);
-    cardImage->SetColor(Qt::white);
-    cardImage->SetShadow(ShadowStyle{{0, -12}, 32, QColor(0, 0, 0, 64)});
+    Element* card = CardOnScreen(Qt::white);
     // Stripes across the rows every few pixels: a band drawn a row off, a band's rows filtered
     // against the wrong neighbour or a band left out shows along every stripe.
     Element* stripes = Box(card, "stripes", {-250, 0}, {300, 800});
