@@ -54,8 +54,22 @@ struct Sprite::Data {
     std::once_flag parse;
     bool unreadable = false;
 
+    // Takes the parsed art (its size and renderer); false, with a warning that starts
+    // `unreadable`, when it did not read.
+    bool TakeSvg(std::unique_ptr<QSvgRenderer> renderer, const char* unreadable);
     ~Data();
 };
+
+bool Sprite::Data::TakeSvg(std::unique_ptr<QSvgRenderer> renderer, const char* unreadableArt) {
+    ++g_parses;
+    if (!renderer->isValid()) {
+        qCWarning(lcSprite) << unreadableArt << key;
+        return false;
+    }
+    natural = renderer->viewBoxF().size();
+    svg = std::move(renderer);
+    return true;
+}
 
 namespace {
 
@@ -114,17 +128,7 @@ const Sprite::Data* Sprite::Art() const {
     if (!_data) return nullptr;
     Data& d = *_data;
     if (!d.file.isEmpty()) {
-        std::call_once(d.parse, [&d] {
-            ++g_parses;
-            auto renderer = std::make_unique<QSvgRenderer>(d.file);
-            if (!renderer->isValid()) {
-                qCWarning(lcSprite) << "unreadable SVG:" << d.file;
-                d.unreadable = true;
-                return;
-            }
-            d.natural = renderer->viewBoxF().size();
-            d.svg = std::move(renderer);
-        });
+        std::call_once(d.parse, [&d] { d.unreadable = !d.TakeSvg(std::make_unique<QSvgRenderer>(d.file), "unreadable SVG:"); });
     }
     return d.unreadable ? nullptr : &d;
 }
@@ -136,16 +140,10 @@ Sprite Sprite::FromSvgData(const QByteArray& svg, const QString& key) {
 }
 
 Sprite Sprite::FromSvg(std::unique_ptr<QSvgRenderer> renderer, const QString& key, const char* unreadable) {
-    ++g_parses;
-    if (!renderer->isValid()) {
-        qCWarning(lcSprite) << unreadable << key;
-        return {};
-    }
     Sprite s;
     s._data = std::make_shared<Data>();
     s._data->key = key;
-    s._data->natural = renderer->viewBoxF().size();
-    s._data->svg = std::move(renderer);
+    if (!s._data->TakeSvg(std::move(renderer), unreadable)) return {};
     return s;
 }
 
