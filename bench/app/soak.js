@@ -141,11 +141,16 @@ async function playGame(c, game) {
       const m = mappings(c.proc.pid);
       const cache = st.cacheBytes || {};
       games.push({ game: g + 1, t: since(), questions: r.questions, end: r.view, rss: s.VmRSS, hwm: s.VmHWM, cacheBytes: cache,
-        paints: st.paints, slow: st.slow, frameMs: st.frameMs, mappings: m });
+        paints: st.paints, slow: st.slow, frameMs: st.frameMs, engine: st.engine, mappings: m });
       const cs = ['sprites', 'shadows', 'gradients', 'texts', 'masks'].map((k) => (cache[k] === undefined ? '-' : mib(cache[k]))).join('/');
       console.log(`${String(g + 1).padStart(4)} ${since().toFixed(0).padStart(7)} ${String(r.questions).padStart(9)}  ${mib(s.VmRSS).padStart(7)} ${mib(s.VmHWM).padStart(7)}  ${cs}` +
         `   frames: ${st.paints} paints, ${st.slow} over 16.7 ms, max ${st.frameMs.max} ms`);
       console.log(`      ${m.map(([k, v]) => `${k} ${mib(v)}`).join(', ')}`);
+      if (st.engine) {
+        const e = st.engine;
+        console.log(`      engine: ${e.components} components (${e.activeComponents} live), ${e.elements} elements, ` +
+          `${e.tweens} tweens, ${e.routines} routines`);
+      }
       const again = r.view === 'CeremonyView' ? 'CeremonyView/rectRestart' : 'GameOverView/btnTryAgain';
       await visible(c, again, 30000);
       await c.click(again);

@@ -516,6 +516,10 @@ AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
         out["firstPaint"] = {{"monotonicNs", at}, {"rss", stats.FirstPaintRssBytes()}};
     }
     if (reset.value_or(false)) stats.Reset();
+    const engine::Engine::Census census = _s.engine->Count();
+    out["engine"] = {{"components", census.components}, {"activeComponents", census.activeComponents},
+                     {"elements", census.elements},     {"tweens", census.tweens},
+                     {"routines", census.routines}};
     const engine::RenderMemory::Bytes held = engine::RenderMemory::Held();
     out["cacheBytes"] = {{"sprites", held.sprites}, {"shadows", held.shadows}, {"gradients", held.gradients},
                          {"texts", held.texts},     {"masks", held.masks},     {"unpacked", held.unpacked},

@@ -107,6 +107,25 @@ double Engine::NextFrameIn() const {
     return next < NEVER ? next : NEVER;
 }
 
+Engine::Census Engine::Count() const {
+    Census census;
+    for (const Component* c : _registry) {
+        if (!c) continue;
+        ++census.components;
+        if (c->IsActiveAndEnabled()) ++census.activeComponents;
+    }
+    std::vector<const Element*> open{_root.get()};
+    while (!open.empty()) {
+        const Element* e = open.back();
+        open.pop_back();
+        ++census.elements;
+        for (int i = 0; i < e->ChildCount(); ++i) open.push_back(e->Child(i));
+    }
+    census.tweens = _tweens.ActiveCount();
+    census.routines = _routines.RunningCount();
+    return census;
+}
+
 void Engine::TrimMemory() {
     _trimAtFrame = 0;
     if (!_drawnSinceTrim) return;

@@ -76,6 +76,16 @@ public:
     void WakeClock();
     // Work per frame and paints, for automation's `stats`.
     FrameStats& Stats() { return _stats; }
+    // How much the frame walks: components registered (each frame visits all of them) and
+    // how many of those are live, elements in the tree, tweens and routines running.
+    struct Census {
+        size_t components = 0;
+        size_t activeComponents = 0;
+        size_t elements = 0;
+        int tweens = 0;
+        size_t routines = 0;
+    };
+    Census Count() const;
 
     RoutineScheduler& Routines() { return _routines; }
     // A routine owned by no behaviour: it runs until it ends or is stopped by handle.

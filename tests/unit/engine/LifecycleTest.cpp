@@ -179,3 +179,31 @@ TEST_F(EngineTest, ABehaviourMayDestroyItsOwnElementFromItsRoutine) {
     EXPECT_EQ(weak.Get(), nullptr);
     EXPECT_EQ(engine->Routines().RunningCount(), 0u);
 }
+
+// What automation reports of the frame's walk: a hidden view's components stay registered but
+// are not live; a destroyed element leaves the registry and the tree once the frame is over.
+TEST_F(EngineTest, TheCensusCountsRegisteredAndLiveComponentsAndLeavesTheDestroyedOut) {
+    const Engine::Census empty = engine->Count();
+    Element* view = Root()->AddChild("view");
+    Element* row = view->AddChild("row");
+    view->AddComponent<Looper>();
+    auto* looper = row->AddComponent<Looper>();
+    Element* gone = Root()->AddChild("gone");
+    gone->AddComponent<Looper>();
+    looper->StartRoutine(looper->Loop());
+    engine->Tick(1.0 / 60);
+    Engine::Census c = engine->Count();
+    EXPECT_EQ(c.components - empty.components, 3u);
+    EXPECT_EQ(c.activeComponents - empty.activeComponents, 3u);
+    EXPECT_EQ(c.elements - empty.elements, 3u);
+    EXPECT_EQ(c.routines, 1u);
+
+    view->SetActive(false);
+    gone->Destroy();
+    engine->Tick(1.0 / 60);
+    c = engine->Count();
+    EXPECT_EQ(c.components - empty.components, 2u) << "the hidden view's two stay registered";
+    EXPECT_EQ(c.activeComponents, empty.activeComponents) << "none of them live";
+    EXPECT_EQ(c.elements - empty.elements, 2u);
+    EXPECT_EQ(c.routines, 0u) << "hiding stopped the routine";
+}

@@ -282,7 +282,9 @@ TEST_F(EngineTest, TheWindowLeavesTheBackgroundFillOutOnlyUnderAnOpaqueFullScree
         };
         engine->UpdateLayout();
         EXPECT_EQ(engine->PrepareRender(target, nullptr, true), c.hidden);
-        if (c.hidden) EXPECT_EQ(paint(false), paint(true));
+        if (c.hidden) {
+            EXPECT_EQ(paint(false), paint(true));
+        }
     }
 }
 
