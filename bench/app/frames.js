@@ -14,7 +14,7 @@ const path = require('node:path');
 const fs = require('node:fs');
 const os = require('node:os');
 const { execFileSync } = require('node:child_process');
-const { startServer, startClient, until } = require('../../tests/e2e/harness');
+const { startServer, startClient, until, windowNote } = require('../../tests/e2e/harness');
 const { botAvatar } = require('../../server/src/avatar.js');
 const { residentByMapping } = require('./smaps');
 
@@ -56,7 +56,7 @@ function row(label, s) {
 const HEADER = `${'phase'.padEnd(30)}  ticks paints    p50    p95    p99     max  slow                     frozen idle`;
 
 async function idle(server) {
-  const c = startClient(server, { name: 'idle', window: true });
+  const c = startClient(server, { name: 'idle', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
   try {
     await view(c, 'EnterPlayerView');
     await sleep(3000); // the entry screen's own entrance is over
@@ -68,6 +68,7 @@ async function idle(server) {
     const cpu1 = cpuSeconds(pid);
     const wall = Number(process.hrtime.bigint() - t0) / 1e9;
     const s = await c.cmd('stats');
+    console.log(windowNote(s));
     console.log(`still entry screen, ${wall.toFixed(1)} s: CPU ${((100 * (cpu1 - cpu0)) / wall).toFixed(2)} % of one core ` +
       `(utime+stime ${(cpu1 - cpu0).toFixed(2)} s), ticks ${s.ticks}, paints ${s.paints}, idle paints ${s.idlePaints}, ` +
       `RSS ${(s.rss / 1048576).toFixed(1)} MiB`);
@@ -77,7 +78,7 @@ async function idle(server) {
 }
 
 async function game(server) {
-  const c = startClient(server, { name: 'framehost', window: true });
+  const c = startClient(server, { name: 'framehost', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
   execFileSync('taskset', ['-a', '-c', '-p', CPUS, String(c.proc.pid)], { stdio: 'ignore' });
   const png = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'whovote-bench-')), 'me.png');
   fs.writeFileSync(png, botAvatar(3, 256));
@@ -130,6 +131,7 @@ async function game(server) {
   if (process.env.WHOVOTE_BENCH_SMAPS) {
     fs.writeFileSync(process.env.WHOVOTE_BENCH_SMAPS, JSON.stringify(Object.fromEntries(residentByMapping(c.proc.pid))));
   }
+  console.log(windowNote(s));
   console.log(`resident memory at the end: ${(s.rss / 1048576).toFixed(1)} MiB (peak ${(s.peakRss / 1048576).toFixed(1)} MiB)`);
   await c.quit().catch(() => {});
 }

@@ -21,7 +21,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWHOVOTE_SANIT
 cmake --build "$BUILD" --target whovote bare_qt_window app_frame_bench -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
-QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1284x2778x24" \
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1400x3000x24" \
   node "$ROOT/bench/app/startup.js" "$BUILD/whovote" "$BUILD/bench/app/bare_qt_window" "$ROUNDS" --cold-only
 echo
 node "$ROOT/bench/app/startup.js" "$BUILD/whovote" "$BUILD/bench/app/bare_qt_window" "$ROUNDS"
@@ -37,5 +37,5 @@ echo "   tick+paint adds drawing the phone screen into a 1284x2778 image; budget
 
 echo
 echo "== with a window at phone size (xvfb-run, QT_SCALE_FACTOR=3.0867): a still screen, a 12-player game on 2 cores"
-QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1400x2900x24" \
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867 xvfb-run -a -s "-screen 0 1400x3000x24" \
   node "$ROOT/bench/app/frames.js" "$BUILD/whovote" "${WHOVOTE_BENCH_CPUS:-0,1}" 10

@@ -18,7 +18,7 @@
 const path = require('node:path');
 const fs = require('node:fs');
 const os = require('node:os');
-const { startServer, startClient, until } = require('../../tests/e2e/harness');
+const { startServer, startClient, until, windowNote } = require('../../tests/e2e/harness');
 const { botAvatar } = require('../../server/src/avatar.js');
 const { residentByMapping } = require('./smaps');
 
@@ -107,7 +107,7 @@ async function playGame(c, game) {
 (async () => {
   // The reference server's defaults: the harness's own are shorter games (three questions).
   const server = await startServer({ bots: 11, botDelay: null, questions: 8 });
-  const c = startClient(server, { name: 'soakhost', window: true });
+  const c = startClient(server, { name: 'soakhost', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
   const samples = [];
   const games = [];
   const t0 = Date.now();
@@ -145,6 +145,7 @@ async function playGame(c, game) {
       const cs = ['sprites', 'shadows', 'gradients', 'texts', 'masks'].map((k) => (cache[k] === undefined ? '-' : mib(cache[k]))).join('/');
       console.log(`${String(g + 1).padStart(4)} ${since().toFixed(0).padStart(7)} ${String(r.questions).padStart(9)}  ${mib(s.VmRSS).padStart(7)} ${mib(s.VmHWM).padStart(7)}  ${cs}` +
         `   frames: ${st.paints} paints, ${st.slow} over 16.7 ms, max ${st.frameMs.max} ms`);
+      if (g === 0) console.log(`      ${windowNote(st)}`);
       console.log(`      ${m.map(([k, v]) => `${k} ${mib(v)}`).join(', ')}`);
       if (st.engine) {
         const e = st.engine;

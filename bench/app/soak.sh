@@ -18,6 +18,6 @@ cmake --build "$BUILD" --target whovote bare_qt_window -j "$(( $(nproc) < 6 ? $(
 
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=3.0867
 echo "== the bare Qt window of the same size and scale (first frame):"
-xvfb-run -a -s "-screen 0 1400x2900x24" "$BUILD/bench/app/bare_qt_window" 416x900
+xvfb-run -a -s "-screen 0 1400x3000x24" "$BUILD/bench/app/bare_qt_window" 416x900
 echo "== whovote, game after game for $1 s:"
-xvfb-run -a -s "-screen 0 1400x2900x24" node "$ROOT/bench/app/soak.js" "$BUILD/whovote" "$@"
+xvfb-run -a -s "-screen 0 1400x3000x24" node "$ROOT/bench/app/soak.js" "$BUILD/whovote" "$@"

@@ -20,7 +20,7 @@ if (!whovote || !bare) {
   process.exit(2);
 }
 process.env.WHOVOTE_BIN = whovote;
-const { startServer, startClient } = require('../../tests/e2e/harness');
+const { startServer, startClient, placePhoneWindow, windowNote } = require('../../tests/e2e/harness');
 
 const ROUNDS = Number(roundsArg || 7);
 const DEAD = ['--api-url', 'http://127.0.0.1:9/api/v1', '--socket-url', 'http://127.0.0.1:9'];
@@ -99,10 +99,12 @@ async function bareStart() {
 // The client's first frame. With a window: spawn to the end of its first paint, which it stamps
 // on the same monotonic clock (`stats` firstPaint); RSS then. Headless: spawn to the answer to
 // "2 frames ticked" sent at spawn; RSS when asked right after.
+let windowSeen = false;
 async function clientStart(headless) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-client-'));
   const args = [...(headless ? ['--headless'] : []), '--automation', '--profile', 'bench', ...DEAD, '--lang', 'en'];
   const input = '{"id":1,"cmd":"wait","frames":2,"timeout":120}\n';
+  if (!headless && X11) placePhoneWindow(path.join(home, 'config'), 'bench');
   const run = await timeToLine(whovote, args, isolatedEnv(home), input, (m) => m.id === 1);
   let stats = await ask(run, { id: 2, cmd: 'stats' });
   for (let id = 3; !headless && !stats.result.firstPaint && id < 200; id++) {
@@ -114,6 +116,10 @@ async function clientStart(headless) {
   if (headless) return { ms: run.ms, rss: stats.result.rss };
   const first = stats.result.firstPaint;
   if (!first) throw new Error('the window never painted');
+  if (!windowSeen && X11) {
+    windowSeen = true;
+    console.log(windowNote(stats.result));
+  }
   return { ms: Number(BigInt(first.monotonicNs) - run.started) / 1e6, rss: first.rss };
 }
 

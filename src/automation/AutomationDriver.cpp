@@ -515,6 +515,7 @@ AutomationDriver::Outcome AutomationDriver::Stats(Fields& f) {
     if (const std::int64_t at = stats.FirstPaintMonotonicNs()) {
         out["firstPaint"] = {{"monotonicNs", at}, {"rss", stats.FirstPaintRssBytes()}};
     }
+    if (stats.PaintedWidth() > 0) out["window"] = {{"width", stats.PaintedWidth()}, {"height", stats.PaintedHeight()}};
     if (reset.value_or(false)) stats.Reset();
     const engine::Engine::Census census = _s.engine->Count();
     out["engine"] = {{"components", census.components}, {"activeComponents", census.activeComponents},

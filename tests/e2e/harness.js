@@ -259,12 +259,39 @@ function clientBinary() {
   return bin;
 }
 
+// A window of the phone's own size: the screen drawn pixel for pixel, 416x900 at
+// QT_SCALE_FACTOR=3.0867 for the default 1284x2778 screen. Left alone, the client opens the
+// largest phone-shaped window that fits the desktop's free space below a title bar, which on
+// an X screen just taller than the phone is a little smaller than it. Written as the place a
+// player left the window at, in the profile's folder under XDG_CONFIG_HOME; the X screen must
+// hold it with the client's assumed frame (8 px a side, 40 above: `xvfb-run -s "-screen 0
+// 1400x3000x24"` at that scale).
+function placePhoneWindow(configHome, profile, screen) {
+  const [w, h] = (screen || '1284x2778').split('x').map(Number);
+  const scale = Number(process.env.QT_SCALE_FACTOR || 1);
+  const dir = path.join(configHome, 'whovote', profile);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'window.ini'),
+    `[window]\nx=8\ny=40\nwidth=${Math.round(w / scale)}\nheight=${Math.round(h / scale)}\n`);
+}
+
+// What `stats` says of the window a figure was measured in, next to the phone's own size.
+function windowNote(stats, screen) {
+  const w = stats && stats.window;
+  if (!w) return 'no window painted';
+  const phone = screen || '1284x2778';
+  const drawn = `${w.width}x${w.height}`;
+  return drawn === phone ? `window ${drawn} device pixels (the phone's size)`
+    : `window ${drawn} device pixels: NOT the phone's ${phone} (figures drawn scaled)`;
+}
+
 // A real client process with its own profile and its own config/data/cache folders. Without a
 // server it points at a port where nothing listens.
 function startClient(server, options = {}) {
   const name = options.name || `client${Math.random().toString(36).slice(2, 7)}`;
   const home = options.home || tempDir(name);
-  // `window: true` shows a real window (the benchmarks run it under xvfb-run).
+  // `window: true` shows a real window of the phone's size (the benchmarks run it under
+  // xvfb-run; see placePhoneWindow).
   const args = [...(options.window ? [] : ['--headless']), '--automation', '--profile', options.profile || name,
     '--api-url', server ? server.apiUrl : 'http://127.0.0.1:9/api/v1',
     '--socket-url', server ? server.url : 'http://127.0.0.1:9'];
@@ -283,6 +310,8 @@ function startClient(server, options = {}) {
     ...(options.env || {}),
   };
   fs.mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  // `windowFit: true` leaves the window to the client's own placement.
+  if (options.window && !options.windowFit) placePhoneWindow(env.XDG_CONFIG_HOME, options.profile || name, options.screen);
   const proc = track(spawn(clientBinary(), args, { env, cwd: home, stdio: ['pipe', 'pipe', 'pipe'] }));
   const client = new Client(name, proc, home);
   // The server is local: whether this machine reaches the internet must not decide a test.
@@ -350,4 +379,4 @@ function pngSize(file) {
   return { width: b.readUInt32BE(16), height: b.readUInt32BE(20) };
 }
 
-module.exports = { startServer, startClient, scenario, freePort, until, pngSize, AutomationError, ROOT };
+module.exports = { startServer, startClient, placePhoneWindow, windowNote, scenario, freePort, until, pngSize, AutomationError, ROOT };

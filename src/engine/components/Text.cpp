@@ -262,6 +262,19 @@ Vector2 Text::PreferredSize() const {
     return {std::ceil(MaxLineWidth(*layout)), layout->lineCount() * lh};
 }
 
+// Rendered at the next eighth-octave of the device scale at or above the current one, so a
+// text that grows or shrinks is redrawn a few times, not every frame. In the window the steps
+// run through the screen's own scale: a text at rest is made at its device size and copied
+// whole-pixel, where a window a little smaller than the phone would filter every text from a
+// picture a step too big, and make each one whole again to do it.
+double Text::RasterScale(const RenderContext& ctx) {
+    const double scale = std::max(ctx.pixelScale, 1e-3);
+    if (!ctx.snap || !(ctx.screenScale > 0)) return std::exp2(std::ceil(std::log2(scale) * 8) / 8);
+    // The screen's scale itself, give or take the rounding of the transforms that led there.
+    const double steps = std::ceil(std::log2(scale / ctx.screenScale) * 8 - 1e-6);
+    return ctx.screenScale * std::exp2(steps / 8);
+}
+
 const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
     const QRectF rect = ctx.rect;
     if (rect.width() <= 0 || rect.height() <= 0) return nullptr;
@@ -274,9 +287,7 @@ const Text::Layout* Text::EnsureRaster(const RenderContext& ctx) const {
     if (_text.isEmpty()) return &l;
     const auto [top, height] = BlockOf(l, rect);
     const QPointF origin(rect.left(), top);
-    // Rendered at the next eighth-octave of the device scale at or above the current one,
-    // so a text that grows or shrinks is redrawn a few times, not every frame.
-    const double scale = std::exp2(std::ceil(std::log2(std::max(ctx.pixelScale, 1e-3)) * 8) / 8);
+    const double scale = RasterScale(ctx);
     const QRgb rgb = qRgb(color.red(), color.green(), color.blue());
     // Glyphs may reach a little outside their lines (descenders, overhangs).
     const double pad = l.fontSize * 0.3;

@@ -76,6 +76,8 @@ public:
     // thread (a window's frame is drawn on a pool thread; it should never need to).
     static int PicturesMade();
     static int PicturesMadeOffTheGuiThread();
+    // The device pixels per unit a text's picture is made at, for a draw in `context`.
+    static double RasterScale(const RenderContext& context);
 
 private:
     void SetRaster(PackedImage image) const;

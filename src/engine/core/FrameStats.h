@@ -35,6 +35,14 @@ public:
     std::int64_t FirstPaintMonotonicNs() const { return _firstPaintNs; }
     // Resident bytes at that moment (Linux: /proc/self/statm); 0 where it cannot be read.
     std::int64_t FirstPaintRssBytes() const { return _firstPaintRss; }
+    // The device pixels the last paint drew the phone's screen in (a window of the phone's
+    // size draws it pixel for pixel); 0 before a window paints. Reset leaves it.
+    void SetPaintedScreen(int width, int height) {
+        _paintedWidth = width;
+        _paintedHeight = height;
+    }
+    int PaintedWidth() const { return _paintedWidth; }
+    int PaintedHeight() const { return _paintedHeight; }
 
 private:
     void Commit();
@@ -47,6 +55,7 @@ private:
     bool _open = false;
     std::int64_t _firstPaintNs = 0;
     std::int64_t _firstPaintRss = 0;
+    int _paintedWidth = 0, _paintedHeight = 0;
 };
 
 } // namespace engine

@@ -153,6 +153,7 @@ void EngineWindow::paintEvent(QPaintEvent* event) {
     if (!DrawOnPoolThread(draw)) draw();
     p.end();
     _engine.Stats().AddPaint(work.nsecsElapsed() / 1e6, !_requested);
+    _engine.Stats().SetPaintedScreen(int(std::lround(target.width())), int(std::lround(target.height())));
     _requested = false;
     if (_firstPaint) std::exchange(_firstPaint, nullptr)();
 }

@@ -18,6 +18,7 @@ struct RenderContext {
     QTransform worldToDevice; // world (y up) to the painter's coordinates, for world-space drawing such as trails
     double opacity = 1;       // accumulated canvas-group alpha
     double pixelScale = 1;    // device pixels per element unit (for caches of rasterised art)
+    double screenScale = 1;   // device pixels per canvas unit: the pixelScale of an unscaled element
     double time = 0;          // unscaled seconds, for blinking carets
     bool snap = false;        // pictures may go to whole pixels (the window; screenshots stay exact)
 };

@@ -30,6 +30,7 @@ struct Pass {
     const QRegion* screenClip = nullptr; // skip subtrees drawn outside it (screen pixels)
     QTransform base;                     // the painter's own transform, under everything
     bool snap = false;                   // see RenderContext::snap
+    double screenScale = 1;              // see RenderContext::screenScale
     int maskDepth = 0;                   // soft masks being drawn around this pass
     bool inPicture = false;              // drawing a turned element's subtree picture
     bool prepare = false;                // only PrepareDraw, no painting (see Renderer::Prepare)
@@ -344,6 +345,7 @@ void DrawElement(const Pass& pass, QPainter& p, const Element* e, const QTransfo
     ctx.worldToDevice = pass.worldToDevice * pass.base;
     ctx.opacity = opacity;
     ctx.pixelScale = std::hypot(device.m11(), device.m12());
+    ctx.screenScale = pass.screenScale;
     ctx.time = pass.time;
     ctx.snap = pass.snap;
 
@@ -475,6 +477,7 @@ Pass CanvasPass(Engine& engine, const QRectF& target, const QRegion* screenClip,
     Pass pass;
     pass.engine = &engine;
     pass.worldToDevice = QTransform(unitsToDevice, 0, 0, -unitsToDevice, device.center().x(), device.center().y());
+    pass.screenScale = unitsToDevice;
     pass.deviceClip = device;
     pass.time = engine.Clock().UnscaledTime();
     pass.screenClip = screenClip;

@@ -10,6 +10,7 @@
 #include "engine/components/Trail.h"
 #include "engine/design/Theme.h"
 #include "engine/render/EngineWindow.h"
+#include "engine/render/RenderMemory.h"
 #include "engine/render/ShadowCache.h"
 #include "engine/render/Sprite.h"
 
@@ -403,6 +404,58 @@ TEST_F(WindowDrawingTest, TheWindowMakesEveryTextPictureOnTheGuiThread) {
     paintUntil(9);
     EXPECT_GE(Text::PicturesMade() - made, 9);
     EXPECT_EQ(Text::PicturesMadeOffTheGuiThread(), elsewhere);
+}
+
+// A window a little smaller than the phone (the largest that fits a desktop screen) draws the
+// screen at 0.99. A text at rest is made at that scale and copied whole-pixel, not made at
+// 1.0 and filtered down through a whole copy of its picture; one that grows keeps its picture
+// while the growth stays within a step.
+TEST_F(WindowDrawingTest, TextsAtRestInAWindowSmallerThanThePhoneAreMadeAtItsScale) {
+    Element* bg = Root()->AddChild("bg");
+    bg->Stretch();
+    bg->AddComponent<Image>()->SetColor(QColor(90, 40, 160));
+    for (int i = 0; i < 4; ++i) {
+        auto* t = Box(Root(), "caption", {0, i * 300.0 - 800}, {1000, 200})->AddComponent<Text>();
+        t->SetText(QStringLiteral("Who would survive a zombie film the longest %1").arg(i));
+        t->SetFontSize(64);
+        t->SetColor(Qt::white);
+    }
+    Element* growing = Box(Root(), "growing", {0, 700}, {900, 160});
+    auto* grown = growing->AddComponent<Text>();
+    grown->SetText(QStringLiteral("3 points"));
+    grown->SetFontSize(80);
+    grown->SetColor(Qt::white);
+    engine->Tick(1.0 / 60);
+
+    const double k = 2751.0 / Screen::Height();
+    const QSize size(int(std::lround(Screen::Width() * k)), 2751);
+    auto draw = [&](bool snap) {
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        engine->Render(p, QRectF(img.rect()), nullptr, snap);
+        return img;
+    };
+    const QImage shot = draw(false);
+    RenderMemory::Trim();
+    const QImage window = draw(true);
+    EXPECT_EQ(RenderMemory::Held().unpacked, 0) << "no text was made whole to be filtered";
+    // Glyph edges differ by the half pixel a copy moves a text to land on whole pixels.
+    EXPECT_LT(Differing(shot, window, 200), 100);
+    EXPECT_LT(Differing(shot, window, 128), 3000);
+
+    const int made = Text::PicturesMade();
+    for (double scale : {1.02, 1.05, 1.08}) {
+        growing->SetScale(scale);
+        engine->Tick(1.0 / 60);
+        draw(true);
+    }
+    EXPECT_EQ(Text::PicturesMade() - made, 1) << "one picture for the growth within a step";
+    growing->SetScale(1);
+    engine->Tick(1.0 / 60);
+    RenderMemory::Trim();
+    EXPECT_EQ(Differing(draw(true), window, 0), 0) << "back at rest, drawn as before";
+    EXPECT_EQ(RenderMemory::Held().unpacked, 0);
 }
 
 TEST(PaintPartsTest, NearbyRectanglesAreDrawnAsOneAndFarOnesApart) {
