@@ -31,7 +31,9 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageWriter>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTimer>
@@ -335,12 +337,40 @@ QString App::WindowFile() const {
     return folder.empty() ? QString() : QString::fromStdString(folder) + QStringLiteral("/window.ini");
 }
 
+namespace {
+
+// The logo as an icon, drawn at whatever size is asked for and kept by no one: the window
+// system takes its sizes once (X copies them into a property of the window), and seven pixmaps
+// of it held for the rest of the run were most of a megabyte.
+class LogoIconEngine final : public QIconEngine {
+public:
+    explicit LogoIconEngine(engine::Sprite logo) : _logo(std::move(logo)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawImage(rect, Picture(rect.size()));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return QPixmap::fromImage(Picture(size)); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : {16, 24, 32, 48, 64, 128, 256}) sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new LogoIconEngine(_logo); }
+    QString key() const override { return QStringLiteral("whovote-logo"); }
+
+private:
+    QImage Picture(QSize size) const {
+        const int side = std::min(size.width(), size.height());
+        return side > 0 ? _logo.Rasterize({side, side}).Unpack() : QImage();
+    }
+    engine::Sprite _logo;
+};
+
+} // namespace
+
 QIcon App::AppIcon() {
-    QIcon icon;
-    const engine::Sprite logo = engine::Sprite::Load(QStringLiteral("ui/logo"));
-    if (logo.IsNull()) return icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(logo.Rasterize({size, size}).Unpack()));
-    return icon;
+    engine::Sprite logo = engine::Sprite::Load(QStringLiteral("ui/logo"));
+    if (logo.IsNull()) return QIcon();
+    return QIcon(new LogoIconEngine(std::move(logo)));
 }
 
 // ---- Running ---------------------------------------------------------------------------------
