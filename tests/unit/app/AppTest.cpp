@@ -8,6 +8,9 @@
 #include "net/socketio/ManagerOptions.h"
 #include "state/ports/IGameAnalytics.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <vector>
 
 namespace {
@@ -160,3 +163,22 @@ TEST(AppPopupsTest, CallsWithoutOverlaysAreDropped) {
 }
 
 } // namespace
+
+// The window's icon is the logo drawn at the size asked for (a scaled window asks for its own
+// sizes, 49 px for 16 at 3×), from the smallest the window system lists to the largest.
+TEST_F(AppTest, TheIconIsTheLogoDrawnAtEachSizeAskedFor) {
+    Build();
+    const QIcon icon = App::AppIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.front(), QSize(16, 16));
+    EXPECT_EQ(sizes.back(), QSize(256, 256));
+    for (const QSize asked : {QSize(16, 16), QSize(49, 49), QSize(256, 256)}) {
+        const QImage picture = icon.pixmap(asked).toImage();
+        EXPECT_EQ(picture.size(), asked);
+        // The logo's middle is ink, its corners clear.
+        EXPECT_GT(qAlpha(picture.pixel(asked.width() / 2, asked.height() / 2)), 200) << asked.width();
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << asked.width();
+    }
+}
