@@ -24,7 +24,7 @@
 #include "engine/core/FrameDriver.h"
 #include "engine/render/EngineWindow.h"
 #include "engine/render/Fonts.h"
-#include "engine/render/Sprite.h"
+#include "engine/core/Assets.h"
 #include "platform/qt/QtPlatform.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -339,37 +340,49 @@ QString App::WindowFile() const {
 
 namespace {
 
-// The logo as an icon, drawn at whatever size is asked for and kept by no one: the window
+// The logo as an icon, drawn from its SVG at the size asked for and kept by no one: the window
 // system takes its sizes once (X copies them into a property of the window), and seven pixmaps
-// of it held for the rest of the run were most of a megabyte.
+// of it held for the rest of the run were most of a megabyte. Not through the sprites' cache:
+// a scaled window asks for its sizes times its scale (790 px for 256 at 3×), which would push
+// the screens' art out of it. No bigger than the largest size listed.
 class LogoIconEngine final : public QIconEngine {
 public:
-    explicit LogoIconEngine(engine::Sprite logo) : _logo(std::move(logo)) {}
+    explicit LogoIconEngine(std::shared_ptr<QSvgRenderer> logo) : _logo(std::move(logo)) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        painter->drawImage(rect, Picture(rect.size()));
+        _logo->render(painter, QRectF(rect));
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override { return QPixmap::fromImage(Picture(size)); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int side : {16, 24, 32, 48, 64, 128, 256}) sizes.append(QSize(side, side));
+        for (int side : SIDES) sizes.append(QSize(side, side));
         return sizes;
     }
     QIconEngine* clone() const override { return new LogoIconEngine(_logo); }
     QString key() const override { return QStringLiteral("whovote-logo"); }
 
 private:
+    static constexpr int SIDES[] = {16, 24, 32, 48, 64, 128, 256};
     QImage Picture(QSize size) const {
-        const int side = std::min(size.width(), size.height());
-        return side > 0 ? _logo.Rasterize({side, side}).Unpack() : QImage();
+        const int side = std::min({size.width(), size.height(), SIDES[std::size(SIDES) - 1]});
+        if (side <= 0) return {};
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        _logo->render(&p, QRectF(0, 0, side, side));
+        return picture;
     }
-    engine::Sprite _logo;
+    std::shared_ptr<QSvgRenderer> _logo;
 };
 
 } // namespace
 
 QIcon App::AppIcon() {
-    engine::Sprite logo = engine::Sprite::Load(QStringLiteral("ui/logo"));
-    if (logo.IsNull()) return QIcon();
+    auto logo = std::make_shared<QSvgRenderer>(engine::Assets::Path(QStringLiteral("sprites/ui/logo.svg")));
+    if (!logo->isValid()) {
+        CustomLog::LogWarning(TAG, "the logo does not read; the window has no icon");
+        return QIcon();
+    }
     return QIcon(new LogoIconEngine(std::move(logo)));
 }
 

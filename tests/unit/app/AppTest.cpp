@@ -165,7 +165,8 @@ TEST(AppPopupsTest, CallsWithoutOverlaysAreDropped) {
 } // namespace
 
 // The window's icon is the logo drawn at the size asked for (a scaled window asks for its own
-// sizes, 49 px for 16 at 3×), from the smallest the window system lists to the largest.
+// sizes, 49 px for 16 at 3×), from the smallest the window system lists to the largest, and no
+// larger than that however large the ask.
 TEST_F(AppTest, TheIconIsTheLogoDrawnAtEachSizeAskedFor) {
     Build();
     const QIcon icon = App::AppIcon();
@@ -181,4 +182,5 @@ TEST_F(AppTest, TheIconIsTheLogoDrawnAtEachSizeAskedFor) {
         EXPECT_GT(qAlpha(picture.pixel(asked.width() / 2, asked.height() / 2)), 200) << asked.width();
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << asked.width();
     }
+    EXPECT_EQ(icon.pixmap(QSize(790, 790)).size(), QSize(256, 256));
 }
