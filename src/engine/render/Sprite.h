@@ -49,7 +49,10 @@ public:
     // Bytes the rasterised sizes hold now. Those an element still draws stay; of the rest, the
     // most recently used are kept up to CACHE_BUDGET (TrimCache lets the others go).
     static qsizetype CachedBytes();
-    static constexpr qsizetype CACHE_BUDGET = 2 * 1024 * 1024;
+    // The spare is what a screen coming in finds of the one going out, on top of its own art:
+    // the room's creation (the theme cards going, the PIN coming) was the game's highest memory
+    // mark, and 1 MiB of spare still holds an animation's passing sizes.
+    static constexpr qsizetype CACHE_BUDGET = 1024 * 1024;
     static void TrimCache();
 
     struct Data; // the parsed art, shared by copies and by loads of the same file
