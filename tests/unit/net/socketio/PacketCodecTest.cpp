@@ -195,7 +195,9 @@ TEST(SocketPacketTest, MalformedPacketsAreRefusedWithoutCrashing) {
     for (const auto& text : bad) {
         auto p = SocketPacket::Decode(text);
         EXPECT_FALSE(p) << text.substr(0, 60);
-        if (!p) EXPECT_FALSE(p.Error().empty());
+        if (!p) {
+            EXPECT_FALSE(p.Error().empty());
+        }
     }
     // Big but sane payloads are fine: limits on size belong to the transport.
     EXPECT_TRUE(SocketPacket::Decode(hugeString));
