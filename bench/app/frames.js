@@ -56,7 +56,7 @@ function row(label, s) {
 const HEADER = `${'phase'.padEnd(30)}  ticks paints    p50    p95    p99     max  slow                     frozen idle`;
 
 async function idle(server) {
-  const c = startClient(server, { name: 'idle', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
+  const c = startClient(server, { name: 'idle', window: true });
   try {
     await view(c, 'EnterPlayerView');
     await sleep(3000); // the entry screen's own entrance is over
@@ -78,7 +78,7 @@ async function idle(server) {
 }
 
 async function game(server) {
-  const c = startClient(server, { name: 'framehost', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
+  const c = startClient(server, { name: 'framehost', window: true });
   execFileSync('taskset', ['-a', '-c', '-p', CPUS, String(c.proc.pid)], { stdio: 'ignore' });
   const png = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'whovote-bench-')), 'me.png');
   fs.writeFileSync(png, botAvatar(3, 256));

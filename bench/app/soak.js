@@ -107,7 +107,7 @@ async function playGame(c, game) {
 (async () => {
   // The reference server's defaults: the harness's own are shorter games (three questions).
   const server = await startServer({ bots: 11, botDelay: null, questions: 8 });
-  const c = startClient(server, { name: 'soakhost', window: true, windowFit: process.env.WHOVOTE_BENCH_WINDOW === 'fit' });
+  const c = startClient(server, { name: 'soakhost', window: true });
   const samples = [];
   const games = [];
   const t0 = Date.now();

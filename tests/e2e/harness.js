@@ -310,8 +310,10 @@ function startClient(server, options = {}) {
     ...(options.env || {}),
   };
   fs.mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-  // `windowFit: true` leaves the window to the client's own placement.
-  if (options.window && !options.windowFit) placePhoneWindow(env.XDG_CONFIG_HOME, options.profile || name, options.screen);
+  // `windowFit: true` (or WHOVOTE_BENCH_WINDOW=fit for every windowed client of a bench) leaves
+  // the window to the client's own placement.
+  const fit = options.windowFit ?? process.env.WHOVOTE_BENCH_WINDOW === 'fit';
+  if (options.window && !fit) placePhoneWindow(env.XDG_CONFIG_HOME, options.profile || name, options.screen);
   const proc = track(spawn(clientBinary(), args, { env, cwd: home, stdio: ['pipe', 'pipe', 'pipe'] }));
   const client = new Client(name, proc, home);
   // The server is local: whether this machine reaches the internet must not decide a test.

@@ -239,6 +239,8 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     const QTransform toPicture = QTransform::fromTranslate(-bounds.left(), -bounds.top()) *
                                  QTransform::fromScale(scale, scale) * QTransform::fromTranslate(BLEED, BLEED);
     auto* picture = static_cast<BandedPicture*>(held.get());
+    // A band's rows with one of its neighbours' either side: built in, and drawn from.
+    const QSize bandSize(px.width(), std::min(ROWS, px.height()) + 2);
     // The scale as measured off a turned transform wavers in its last digits from turn to turn.
     const bool same = picture && picture->bounds == bounds && std::abs(picture->scale - scale) <= 1e-6 * scale &&
                       picture->opacity == opacity && picture->size == px;
@@ -258,7 +260,7 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
         picture->bands.clear();
         picture->bytes = 0;
         QImage ownBand;
-        QImage band = BandRows(QSize(px.width(), std::min(ROWS, px.height()) + 2), ownBand);
+        QImage band = BandRows(bandSize, ownBand);
         for (int y = 0; y < px.height(); y += ROWS) {
             band.fill(Qt::transparent);
             QPainter lp(&band);
@@ -296,7 +298,7 @@ bool DrawTurnedSubtree(const Pass& pass, QPainter& p, const Element* e, const QT
     // picture's own edge is clear, so no edge needs smoothing.
     p.setRenderHint(QPainter::Antialiasing, false);
     QImage ownStrip;
-    QImage strip = BandRows(QSize(px.width(), std::min(ROWS, px.height()) + 2), ownStrip);
+    QImage strip = BandRows(bandSize, ownStrip);
     for (size_t k = 0; k < picture->bands.size(); ++k) {
         const int y = int(k) * ROWS, rows = std::min(ROWS, px.height() - y);
         int x = 0;
